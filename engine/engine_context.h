@@ -1,0 +1,26 @@
+#pragma once
+
+// What the host hands the app library when it starts it. Plain C layout so the two
+// deliverables agree on it without sharing anything else.
+
+namespace engine {
+class BinaryMessenger;
+}
+class QWidget;
+
+extern "C" {
+
+inline constexpr int kVelmoraEngineAbi = 1;
+
+struct VelmoraEngineContext {
+    int abiVersion;                     // kVelmoraEngineAbi
+    engine::BinaryMessenger* messenger; // the app's end of the channel; outlives the root widget
+    const char* assetsDir;              // UTF-8 path of data/assets
+    int argc;
+    const char* const* argv;
+};
+
+// Builds the app's root widget; the caller takes ownership. Null when the app cannot start.
+using VelmoraAppMainFn = QWidget* (*)(const VelmoraEngineContext*);
+inline constexpr const char* kVelmoraAppMainSymbol = "velmora_app_main";
+}

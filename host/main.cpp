@@ -1,0 +1,39 @@
+// The host: owns the top-level window and runs the app library inside it.
+// Exit code 1 when the app cannot be loaded or cannot build its view; 0 after a normal quit.
+
+#include "app_loader.h"
+#include "host_window.h"
+
+#include "engine/binary_messenger.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora AI"));
+
+    AppLoader loader(QCoreApplication::applicationDirPath());
+    if (!loader.load()) {
+        std::fprintf(stderr, "VelmoraAI: %s\n", qUtf8Printable(loader.error()));
+        return 1;
+    }
+
+    engine::MessageHub hub;
+    const QByteArray assetsDir = QDir(loader.dataDir()).filePath(QStringLiteral("assets")).toUtf8();
+    VelmoraEngineContext context{kVelmoraEngineAbi, &hub.appSide(), assetsDir.constData(), argc, argv};
+    QWidget* content = loader.entry()(&context);
+    if (!content) {
+        std::fprintf(stderr, "VelmoraAI: the app could not build its view\n");
+        return 1;
+    }
+
+    auto window = std::make_unique<HostWindow>(content);
+    window->show();
+    const int rc = application.exec();
+    window.reset(); // the app's widgets go before the hub they talk through
+    return rc == 0 ? 0 : rc;
+}
