@@ -1,0 +1,27 @@
+#include "core/notebook_data.h"
+
+NotebookData::NotebookData() {
+    rates.reserve(worldCurrencies().size());
+    for (const WorldCurrency& c : worldCurrencies())
+        rates[c.code] = c.usdRate;
+}
+
+void NotebookData::clearRecords() {
+    tasks.clear();
+    appointments.clear();
+    accounts.clear();
+    savings.clear();
+    transactions.clear();
+    installments.clear();
+}
+
+namespace notebook {
+const char* const aiProviders[3] = {"Gemini (Google)", "Claude (Anthropic)", "OpenAI (ChatGPT)"};
+
+bool isAiProvider(QStringView text) {
+    for (const char* p : aiProviders)
+        if (text == QLatin1String(p))
+            return true;
+    return false;
+}
+} // namespace notebook
