@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+struct NotebookData;
+
+namespace wallet {
+
+class HistoryModel;
+
+// Paints one history line: the kind's icon, the title with the dimmed second line, and the amount.
+class HistoryDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int lineHeight = 54;
+    explicit HistoryDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+    void setInk(const QColor& ink) { ink_ = ink; }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    QColor ink_{0x2C, 0x25, 0x20};
+};
+
+// The history list of the wallet: scrolls by itself and builds only the lines in view. A click on a line asks
+// for its menu at the click position.
+class HistoryList final : public QListView {
+    Q_OBJECT
+public:
+    HistoryList(const NotebookData* data, QWidget* parent = nullptr);
+    HistoryModel* historyModel() const { return model_; }
+    void setInk(const QColor& ink);
+    // The document changed: lines are read again, the scroll position stays.
+    void refresh();
+
+signals:
+    void lineClicked(int row, const QPoint& globalPos);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    HistoryModel* model_;
+    HistoryDelegate* delegate_;
+};
+
+// Colours of the kinds of money movement.
+namespace kindColors {
+inline const QColor transfer{0x1E, 0x88, 0xE5};
+inline const QColor installment{0xFF, 0xA0, 0x00};
+inline const QColor expense{0xE5, 0x39, 0x35};
+inline const QColor deposit{0x43, 0xA0, 0x47};
+} // namespace kindColors
+
+} // namespace wallet
