@@ -1,16 +1,37 @@
-// The one symbol the host looks up in data/app.so.
+// The one symbol the host looks up in data/app.so: the app's start-up.
 
-#include "core/ui/placeholder_page.h"
+#include "core/app_context.h"
+#include "core/ui/app_root.h"
 
 #include "engine/engine_context.h"
 
+#include <QString>
 #include <QWidget>
+
+namespace {
+
+// Start-up in its fixed order: storage first (it never throws), then the server client and the
+// sync engine (they join here when they exist), then the interface.
+QWidget* startApp(const VelmoraEngineContext& context) {
+    AppContext& app = AppContext::instance();
+    app.messenger = context.messenger;
+    app.assetsDir = QString::fromUtf8(context.assetsDir ? context.assetsDir : "");
+    for (int i = 0; i < context.argc; ++i)
+        app.arguments << QString::fromLocal8Bit(context.argv[i]);
+
+    TarnwickApp::applyTheme();
+    auto* root = new TarnwickApp();
+    root->showPage(createFirstPage());
+    return root;
+}
+
+} // namespace
 
 extern "C" __attribute__((visibility("default"))) QWidget* velmora_app_main(const VelmoraEngineContext* context) {
     if (!context || context->abiVersion != kVelmoraEngineAbi || !context->messenger)
         return nullptr;
     try {
-        return new PlaceholderPage();
+        return startApp(*context);
     } catch (...) {
         return nullptr;
     }

@@ -3,6 +3,7 @@
 
 #include "app_loader.h"
 #include "host_window.h"
+#include "platform/quit_on_terminate.h"
 
 #include "engine/binary_messenger.h"
 
@@ -15,6 +16,7 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora AI"));
+    installQuitOnTerminate();
 
     AppLoader loader(QCoreApplication::applicationDirPath());
     if (!loader.load()) {

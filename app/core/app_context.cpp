@@ -1,0 +1,6 @@
+#include "core/app_context.h"
+
+AppContext& AppContext::instance() {
+    static AppContext context;
+    return context;
+}

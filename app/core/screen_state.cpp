@@ -1,0 +1,151 @@
+#include "core/screen_state.h"
+
+#include "core/clock.h"
+#include "core/notebook_data.h"
+#include "core/state_persistence.h"
+
+#include <QDebug>
+#include <QTimer>
+#include <QVariantAnimation>
+
+namespace {
+
+QString slotLabel(int hour) {
+    const int dial = hour % 12 == 0 ? 12 : hour % 12;
+    return QStringLiteral("%1:00 %2").arg(dial, 2, 10, QLatin1Char('0')).arg(hour < 12 ? "AM" : "PM");
+}
+
+constexpr int kPageTurnMs = 340;
+constexpr int kClockTickMs = 1000;
+
+} // namespace
+
+TarnwickScreenState::TarnwickScreenState(bool isEnglish, QObject* parent)
+    : QObject(parent), data_(std::make_unique<NotebookData>()), openingEnglish_(isEnglish) {
+    now = Clock::now();
+    selectedDate = now;
+    shownMonth = QDate(now.year(), now.month(), 1);
+    quickDate = now;
+    for (int hour = 0; hour < 24; ++hour)
+        hourSlots << slotLabel(hour);
+}
+
+TarnwickScreenState::~TarnwickScreenState() {
+    if (initialised_ && !disposed_)
+        dispose();
+}
+
+bool TarnwickScreenState::isEnglish() const { return data_->isEnglish; }
+
+void TarnwickScreenState::initState() {
+    if (initialised_)
+        return;
+    initialised_ = true;
+
+    data_->isEnglish = openingEnglish_;
+    data_->accounts.clear();
+
+    if (state_persistence::hasLoadedDocument()) {
+        try {
+            state_persistence::loadInto(*data_);
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "Load failed: " + QString::fromUtf8(e.what());
+            state_persistence::keepDamagedCopy();
+            data_->clearRecords();
+        }
+    }
+
+    if (data_->accounts.empty()) {
+        data_->accounts.push_back(std::make_unique<WalletAccount>(
+            QStringLiteral("acc_1"), t(QStringLiteral("الحساب الرئيسي"), QStringLiteral("Main Account")),
+            *data_->defaultCurrency, 0.0));
+    }
+    if (data_->savings.empty())
+        data_->savings.insertOrAssign(QStringLiteral("USD"), 0.0);
+    data_->touch();
+
+    pageTurn_ = new QVariantAnimation(this);
+    pageTurn_->setDuration(kPageTurnMs);
+    pageTurn_->setStartValue(0.0);
+    pageTurn_->setEndValue(1.0);
+    connect(pageTurn_, &QVariantAnimation::finished, this, &TarnwickScreenState::finishTurn);
+
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setInterval(kClockTickMs);
+    connect(clockTimer_, &QTimer::timeout, this, &TarnwickScreenState::tick);
+    clockTimer_->start();
+
+    persist();
+}
+
+void TarnwickScreenState::dispose() {
+    if (disposed_)
+        return;
+    disposed_ = true;
+    persist();
+    if (clockTimer_)
+        clockTimer_->stop();
+    if (pageTurn_)
+        pageTurn_->stop();
+}
+
+void TarnwickScreenState::setState(const std::function<void()>& mutate) {
+    if (mutate)
+        mutate();
+    data_->touch();
+    persist();
+    emit changed();
+}
+
+void TarnwickScreenState::setViewState(const std::function<void()>& mutate) {
+    if (mutate)
+        mutate();
+    persist();
+    emit changed();
+}
+
+void TarnwickScreenState::persist() {
+    if (suspendPersist)
+        return;
+    state_persistence::save(*data_);
+    if (scheduleSync_)
+        scheduleSync_();
+}
+
+void TarnwickScreenState::toggleLanguage() {
+    setState([this] { data_->isEnglish = !data_->isEnglish; });
+}
+
+void TarnwickScreenState::tick() {
+    if (disposed_)
+        return;
+    now = Clock::now();
+    emit clockTicked();
+}
+
+void TarnwickScreenState::navigateToDate(const LocalDateTime& day) {
+    if (turning || disposed_)
+        return;
+    const LocalDateTime target = day.startOfDay();
+    if (target.date() == selectedDate.date())
+        return;
+    setViewState([&] {
+        turning = true;
+        turnForward = target.date() > selectedDate.date();
+        selectedDate = target;
+        shownMonth = QDate(target.year(), target.month(), 1);
+        quickDate = target;
+    });
+    if (pageTurn_) {
+        pageTurn_->stop();
+        pageTurn_->start();
+    } else {
+        finishTurn();
+    }
+}
+
+void TarnwickScreenState::finishTurn() {
+    if (disposed_ || !turning)
+        return;
+    setViewState([this] { turning = false; });
+}

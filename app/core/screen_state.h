@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/local_date_time.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+
+class QTimer;
+class QVariantAnimation;
+struct NotebookData;
+struct TaskItem;
+
+// The notebook screen's state: the whole document in memory plus the view state of both
+// spreads and the screen's timers. Views read it and change it only through setState().
+//
+// setState(fn) runs fn, then persist() (encode the document, write it only when the text
+// differs from the last written one, schedule a sync) and emits changed() so views redraw.
+// The one-second clock tick is the only redraw that saves nothing (clockTicked()).
+class TarnwickScreenState final : public QObject {
+    Q_OBJECT
+public:
+    explicit TarnwickScreenState(bool isEnglish, QObject* parent = nullptr);
+    ~TarnwickScreenState() override;
+
+    // Start of the screen: fill from the loaded document, first-run account and savings,
+    // the page-turn animation, the clock, the first save. Called once, by the screen widget.
+    void initState();
+    // End of the screen: a last save (unless suspended), timers stopped. Called once.
+    void dispose();
+
+    NotebookData& data() { return *data_; }
+    const NotebookData& data() const { return *data_; }
+
+    // The language of the interface, kept in the document's settings.
+    bool isEnglish() const;
+    // Inverts the language in a persisting redraw.
+    void toggleLanguage();
+    QString t(const QString& ar, const QString& en) const { return isEnglish() ? en : ar; }
+    Qt::LayoutDirection dir() const { return isEnglish() ? Qt::LeftToRight : Qt::RightToLeft; }
+
+    void setState(const std::function<void()>& mutate);
+    // For changes of view state only (turning a page, switching the spread): the same redraw and
+    // save path, but the document is known unchanged, so its text is not even encoded.
+    void setViewState(const std::function<void()>& mutate);
+    void persist();
+
+    // Shows another day with a page turn. Requests while a turn runs are dropped (no queue).
+    void navigateToDate(const LocalDateTime& day);
+    QVariantAnimation* pageTurnController() const { return pageTurn_; }
+
+    // Called after every save that may have changed the document; the sync engine sets it.
+    void setScheduleSync(std::function<void()> scheduleSync) { scheduleSync_ = std::move(scheduleSync); }
+
+    // ---- view state (not saved) ----
+    int spreadIndex = 0; // 0 planner, 1 wallet
+    LocalDateTime now; // the live clock; also "today" for the calendar and overdue checks
+    LocalDateTime selectedDate;
+    QDate shownMonth;
+    bool turnForward = true;
+    bool turning = false;
+    bool ratesLoading = false;
+
+    QString taskInput;
+    QString quickPriority = QStringLiteral("🔥");
+    QString apptInput;
+    QString quickSlot = QStringLiteral("09:00 AM");
+    int quickMinute = 0;
+    int quickLevel = 1;
+    LocalDateTime quickDate;
+    QStringList hourSlots;
+    double hoursScrollOffset = 252.0; // the 07:00 row
+    int scrollTries = 0;
+
+    std::unordered_set<const TaskItem*> collapsedGroups;
+    std::optional<bool> trayTextsEnglish;
+    bool conflictDialogOpen = false;
+    bool suspendPersist = false;
+
+signals:
+    void changed();
+    void clockTicked();
+
+private:
+    void tick();
+    void finishTurn();
+
+    std::unique_ptr<NotebookData> data_;
+    bool openingEnglish_;
+    bool initialised_ = false;
+    bool disposed_ = false;
+    QTimer* clockTimer_ = nullptr;
+    QVariantAnimation* pageTurn_ = nullptr;
+    std::function<void()> scheduleSync_;
+};

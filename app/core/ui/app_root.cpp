@@ -1,0 +1,56 @@
+#include "core/ui/app_root.h"
+
+#include "core/ui/notebook_screen_factory.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPalette>
+#include <QStackedLayout>
+
+namespace {
+const QColor kScreenBackground(0xEC, 0xE7, 0xDC);
+}
+
+TarnwickApp::TarnwickApp(QWidget* parent) : QWidget(parent), stack_(new QStackedLayout(this)) {
+    stack_->setContentsMargins(0, 0, 0, 0);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kScreenBackground);
+    setPalette(pal);
+    // The interface's ambient direction stays left to right; each page sets its own.
+    setLayoutDirection(Qt::LeftToRight);
+    setWindowTitle(QStringLiteral("Velmora AI"));
+}
+
+void TarnwickApp::showPage(QWidget* page) {
+    QWidget* old = page_;
+    page_ = page;
+    stack_->addWidget(page);
+    stack_->setCurrentWidget(page);
+    if (old) {
+        stack_->removeWidget(old);
+        delete old;
+    }
+}
+
+void TarnwickApp::applyTheme() {
+    // "Segoe UI" is the design font; where it is missing (Linux) the substitutes keep the
+    // same feel, and Arabic and emoji fall back to fonts that have those glyphs.
+    QFont::insertSubstitutions(QStringLiteral("Segoe UI"),
+                               {QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"),
+                                QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Noto Color Emoji"),
+                                QStringLiteral("DejaVu Sans")});
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPointSizeF(10);
+    QApplication::setFont(font);
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora AI"));
+    QPalette pal = QApplication::palette();
+    pal.setColor(QPalette::Window, kScreenBackground);
+    QApplication::setPalette(pal);
+}
+
+QWidget* createFirstPage() {
+    // Until the welcome screen exists, a run without a recorded choice between an account and
+    // local use opens the notebook directly (local use); nothing about the choice is written.
+    return createNotebookScreen(false);
+}
