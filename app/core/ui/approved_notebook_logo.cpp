@@ -1,0 +1,74 @@
+#include "core/ui/approved_notebook_logo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QString& assetsDir() {
+    static QString dir;
+    return dir;
+}
+
+QString logoPath() {
+    QStringList candidates;
+    if (!assetsDir().isEmpty())
+        candidates << assetsDir() + QStringLiteral("/images/logo.png");
+    const QString appDir = QCoreApplication::applicationDirPath();
+    candidates << appDir + QStringLiteral("/data/assets/images/logo.png")
+               << appDir + QStringLiteral("/../data/assets/images/logo.png");
+    const QByteArray source = qgetenv("VELMORA_SOURCE_DIR");
+    if (!source.isEmpty())
+        candidates << QString::fromLocal8Bit(source) + QStringLiteral("/assets/images/logo.png");
+    for (const QString& path : candidates)
+        if (QFileInfo::exists(path))
+            return path;
+    return {};
+}
+
+} // namespace
+
+ApprovedNotebookLogo::ApprovedNotebookLogo(int size, QWidget* parent) : QWidget(parent), size_(size) {
+    setFixedSize(size, size);
+}
+
+void ApprovedNotebookLogo::setAssetsDir(const QString& dir) { assetsDir() = dir; }
+
+const QImage& ApprovedNotebookLogo::image() {
+    static const QImage loaded = [] {
+        const QString path = logoPath();
+        return path.isEmpty() ? QImage() : QImage(path);
+    }();
+    return loaded;
+}
+
+QPixmap ApprovedNotebookLogo::rounded(int size, qreal dpr) {
+    QPixmap out(QSize(size, size) * dpr);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, size, size), 0.22 * size, 0.22 * size);
+    p.setClipPath(clip);
+    const QImage& img = image();
+    if (img.isNull()) {
+        p.fillRect(QRectF(0, 0, size, size), QColor(0x4E, 0x34, 0x2E));
+        return out;
+    }
+    // Cover: scale the shorter side to the square and crop the centre of the longer one.
+    const QSize src = img.size();
+    const int side = std::min(src.width(), src.height());
+    const QRect crop((src.width() - side) / 2, (src.height() - side) / 2, side, side);
+    p.drawImage(QRectF(0, 0, size, size), img, crop);
+    return out;
+}
+
+void ApprovedNotebookLogo::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawPixmap(0, 0, rounded(size_, devicePixelRatioF()));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+// The app's logo (assets/images/logo.png) as a square of the given size, cropped to fill, with corners
+// rounded by 0.22 x size.
+class ApprovedNotebookLogo final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ApprovedNotebookLogo(int size, QWidget* parent = nullptr);
+    // The image, loaded once per run from the assets folder (see setAssetsDir); empty if it is missing.
+    static const QImage& image();
+    // Where assets/ lives; set by the entry point from the engine context. Defaults to the folder beside the
+    // application ("data/assets" next to the executable).
+    static void setAssetsDir(const QString& dir);
+    // The logo drawn square and rounded at the given size (device-independent pixels).
+    static QPixmap rounded(int size, qreal devicePixelRatio = 1.0);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int size_;
+};

@@ -1,0 +1,288 @@
+#include "core/ui/header_bar.h"
+
+#include "core/ui/approved_notebook_logo.h"
+#include "core/ui/line_icons.h"
+#include "core/ui/ui_metrics.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+namespace {
+
+QToolButton* windowButton(QWidget* parent, const QString& name) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setFixedSize(40, 34);
+    b->setIconSize(QSize(18, 18));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+} // namespace
+
+HeaderPill::HeaderPill(bool clickable, QWidget* parent)
+    : QWidget(parent), icon_(new QLabel(this)), text_(new QLabel(this)), clickable_(clickable) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 5, 14, 5);
+    layout->setSpacing(7);
+    layout->addWidget(icon_);
+    layout->addWidget(text_);
+    text_->setFont(sizedFont(font(), 13, QFont::DemiBold));
+    text_->setTextFormat(Qt::PlainText);
+    setFixedHeight(32);
+    if (clickable) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+}
+
+void HeaderPill::setIcon(const QPixmap& icon) { icon_->setPixmap(icon); }
+void HeaderPill::setText(const QString& text) {
+    text_->setText(text);
+    setAccessibleName(text);
+}
+QString HeaderPill::text() const { return text_->text(); }
+
+void HeaderPill::setColors(const QColor& background, const QColor& ink) {
+    background_ = background;
+    QPalette pal = text_->palette();
+    pal.setColor(QPalette::WindowText, ink);
+    text_->setPalette(pal);
+    update();
+}
+
+void HeaderPill::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+    p.fillPath(path, background_);
+    if (hasFocus()) {
+        p.setPen(QPen(QColor(0xFF, 0xB3, 0x00), 1.5));
+        p.drawPath(path);
+    }
+}
+
+void HeaderPill::mouseReleaseEvent(QMouseEvent* event) {
+    if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void HeaderPill::keyPressEvent(QKeyEvent* event) {
+    if (clickable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space))
+        emit clicked();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+ThemeSwitch::ThemeSwitch(QWidget* parent) : QWidget(parent) {
+    setFixedSize(52, 28);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ThemeSwitch::setDark(bool dark) {
+    dark_ = dark;
+    update();
+}
+
+void ThemeSwitch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(hasFocus() ? QPen(QColor(0xFF, 0xE0, 0x82), 1.5) : Qt::NoPen);
+    p.setBrush(dark_ ? palette::amber : palette::switchGrey);
+    p.drawRoundedRect(track, 14, 14);
+    const double d = 22;
+    const QRectF knob(dark_ ? width() - d - 3 : 3, 3, d, d);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 40));
+    p.drawEllipse(knob.translated(0, 1));
+    p.setBrush(Qt::white);
+    p.drawEllipse(knob);
+    paintLineIcon(p, dark_ ? LineIcon::Sun : LineIcon::Moon, knob.adjusted(4, 4, -4, -4),
+                  dark_ ? QColor(0xE6, 0x8A, 0x00) : palette::switchGrey);
+}
+
+void ThemeSwitch::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void ThemeSwitch::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        emit clicked();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+HeaderBar::HeaderBar(QWidget* parent)
+    : QWidget(parent), row_(new QHBoxLayout(this)), menuButton_(new QToolButton(this)),
+      logo_(new ApprovedNotebookLogo(34, this)), title_(new QLabel(this)), assistantSlot_(new QHBoxLayout),
+      syncSlot_(new QHBoxLayout), languagePill_(new HeaderPill(true, this)), clockPill_(new HeaderPill(false, this)),
+      themeSwitch_(new ThemeSwitch(this)), minimize_(windowButton(this, QStringLiteral("minimizeButton"))),
+      maximize_(windowButton(this, QStringLiteral("maximizeButton"))),
+      close_(windowButton(this, QStringLiteral("closeButton"))) {
+    setObjectName(QStringLiteral("headerBar"));
+    // The frame never mirrors: the caption reads left to right in both languages.
+    setLayoutDirection(Qt::LeftToRight);
+    setFixedHeight(barHeight);
+    row_->setContentsMargins(10, 0, 6, 1);
+    row_->setSpacing(10);
+
+    menuButton_->setObjectName(QStringLiteral("menuButton"));
+    menuButton_->setAutoRaise(true);
+    menuButton_->setFixedSize(40, 40);
+    menuButton_->setIconSize(QSize(24, 24));
+    menuButton_->setCursor(Qt::PointingHandCursor);
+    title_->setFont([this] {
+        QFont f = sizedFont(font(), 20, QFont::Bold);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+        return f;
+    }());
+    languagePill_->setObjectName(QStringLiteral("languagePill"));
+    clockPill_->setObjectName(QStringLiteral("clockPill"));
+    themeSwitch_->setObjectName(QStringLiteral("themeSwitch"));
+
+    row_->addWidget(menuButton_);
+    row_->addWidget(logo_);
+    row_->addWidget(title_);
+    row_->addLayout(assistantSlot_);
+    row_->addStretch(1);
+    row_->addLayout(syncSlot_);
+    row_->addWidget(languagePill_);
+    row_->addWidget(clockPill_);
+    row_->addWidget(themeSwitch_);
+    row_->addSpacing(6);
+    auto* windowButtons = new QHBoxLayout;
+    windowButtons->setSpacing(0);
+    windowButtons->addWidget(minimize_);
+    windowButtons->addWidget(maximize_);
+    windowButtons->addWidget(close_);
+    row_->addLayout(windowButtons);
+
+    connect(menuButton_, &QToolButton::clicked, this, &HeaderBar::menuRequested);
+    connect(languagePill_, &HeaderPill::clicked, this, &HeaderBar::languageToggled);
+    connect(themeSwitch_, &ThemeSwitch::clicked, this, &HeaderBar::themeToggled);
+    connect(minimize_, &QToolButton::clicked, this, &HeaderBar::minimizeRequested);
+    connect(maximize_, &QToolButton::clicked, this, &HeaderBar::maximizeToggled);
+    connect(close_, &QToolButton::clicked, this, &HeaderBar::closeRequested);
+
+    applyTexts();
+    applyColors();
+}
+
+void HeaderBar::setEnglish(bool english) {
+    english_ = english;
+    applyTexts();
+}
+
+void HeaderBar::setTheme(int themeIndex) {
+    theme_ = themeIndex;
+    applyColors();
+    update();
+}
+
+void HeaderBar::setClockText(const QString& text) {
+    clockPill_->setText(text);
+}
+
+QString HeaderBar::clockText() const { return clockPill_->text(); }
+
+void HeaderBar::setMaximized(bool maximized) {
+    maximized_ = maximized;
+    applyTexts();
+    applyColors();
+}
+
+void HeaderBar::setAssistantChip(QWidget* chip) {
+    while (QLayoutItem* item = assistantSlot_->takeAt(0))
+        delete item;
+    if (chip)
+        assistantSlot_->addWidget(chip);
+}
+
+void HeaderBar::setSyncBadge(QWidget* badge) {
+    while (QLayoutItem* item = syncSlot_->takeAt(0))
+        delete item;
+    if (badge)
+        syncSlot_->addWidget(badge);
+}
+
+void HeaderBar::applyTexts() {
+    auto t = [this](const char* ar, const char* en) { return QString::fromUtf8(english_ ? en : ar); };
+    menuButton_->setToolTip(t("القائمة والإعدادات", "Menu & Settings"));
+    title_->setText(t("فيلمورا AI", "Velmora AI"));
+    // The pill names the language it switches to.
+    languagePill_->setText(english_ ? QStringLiteral("عربي") : QStringLiteral("EN"));
+    clockPill_->setLayoutDirection(english_ ? Qt::LeftToRight : Qt::RightToLeft);
+    minimize_->setToolTip(t("تصغير", "Minimize"));
+    maximize_->setToolTip(maximized_ ? t("استعادة الحجم", "Restore") : t("تكبير", "Maximize"));
+    close_->setToolTip(t("إغلاق (تبقى بجانب الساعة)", "Close (stays next to the clock)"));
+    themeSwitch_->setToolTip(theme_ == 2 ? t("الوضع الفاتح", "Light paper") : t("الوضع الليلي", "Dark mode"));
+}
+
+void HeaderBar::applyColors() {
+    const PaperTheme theme = paperTheme(theme_);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, theme.ink);
+    pal.setColor(QPalette::ButtonText, theme.ink);
+    setPalette(pal);
+    title_->setPalette(pal);
+    menuButton_->setIcon(lineIconIcon(LineIcon::Menu, theme.ink, 24));
+    const QColor pillBg = theme.dark ? QColor(255, 255, 255, 22) : QColor(0x5D, 0x40, 0x37, 20);
+    languagePill_->setColors(pillBg, theme.ink);
+    languagePill_->setIcon(lineIconPixmap(LineIcon::Globe, theme.ink, 16));
+    clockPill_->setColors(pillBg, theme.ink);
+    clockPill_->setIcon(lineIconPixmap(LineIcon::Clock, theme.ink, 16));
+    themeSwitch_->setDark(theme.dark);
+    minimize_->setIcon(lineIconIcon(LineIcon::Minimize, theme.ink, 18));
+    maximize_->setIcon(lineIconIcon(maximized_ ? LineIcon::Restore : LineIcon::Maximize, theme.ink, 18));
+    // The dangerous button: red on hover, like a window's close button.
+    close_->setIcon(lineIconIcon(LineIcon::Close, theme.ink, 18));
+    const QString hover = QStringLiteral("QToolButton { border: none; border-radius: 6px; }"
+                                         "QToolButton:hover { background: %1; }");
+    minimize_->setStyleSheet(hover.arg(theme.dark ? "rgba(255,255,255,0.10)" : "rgba(93,64,55,0.12)"));
+    maximize_->setStyleSheet(minimize_->styleSheet());
+    menuButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; }"
+                                              "QToolButton:hover { background: %1; }")
+                                   .arg(theme.dark ? "rgba(255,255,255,0.10)" : "rgba(93,64,55,0.12)"));
+    close_->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; }"
+                                         "QToolButton:hover { background: #C62828; }"));
+    applyTexts();
+}
+
+void HeaderBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const PaperTheme theme = paperTheme(theme_);
+    p.fillRect(rect(), theme.header);
+    // A thin brown line along the bottom.
+    p.fillRect(QRect(0, height() - 1, width(), 1), QColor(0x8D, 0x6E, 0x63, theme.dark ? 120 : 110));
+}
+
+void HeaderBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        pressPos_ = event->position().toPoint();
+    }
+}
+
+void HeaderBar::mouseMoveEvent(QMouseEvent* event) {
+    if (pressed_ && (event->position().toPoint() - pressPos_).manhattanLength() > 3) {
+        pressed_ = false;
+        emit dragRequested();
+    }
+}
+
+void HeaderBar::mouseReleaseEvent(QMouseEvent*) { pressed_ = false; }
+
+void HeaderBar::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit maximizeToggled();
+}

@@ -1,0 +1,108 @@
+#include "core/ui/index_tabs.h"
+
+#include "core/ui/ui_metrics.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+constexpr int kShadowRoom = 6; // space to the right of the widest tab for its shadow
+}
+
+IndexTab::IndexTab(const QColor& color, QWidget* parent)
+    : QWidget(parent), color_(color), animation_(new QVariantAnimation(this)) {
+    setFixedSize(selectedWidth + kShadowRoom, tabHeight);
+    setCursor(Qt::PointingHandCursor);
+    animation_->setDuration(animationMs);
+    animation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        width_ = v.toInt();
+        update();
+    });
+}
+
+void IndexTab::setTitle(const QString& title) {
+    title_ = title;
+    setAccessibleName(title);
+    update();
+}
+
+void IndexTab::setSelected(bool selected, bool animate) {
+    if (selected == selected_ && animation_->state() != QAbstractAnimation::Running)
+        return;
+    selected_ = selected;
+    const int target = selected ? selectedWidth : restingWidth;
+    animation_->stop();
+    if (!animate || width_ == target) {
+        width_ = target;
+        update();
+        return;
+    }
+    animation_->setStartValue(width_);
+    animation_->setEndValue(target);
+    animation_->start();
+}
+
+void IndexTab::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The tab starts under the notebook's edge (x = -10) so only its rounded right end shows.
+    const QRectF body(-10, 0, width_ + 10, tabHeight);
+    QPainterPath shape;
+    shape.addRoundedRect(body, 10, 10);
+
+    const int layers = selected_ ? 5 : 3;
+    for (int i = layers; i > 0; --i) {
+        QPainterPath shadow;
+        shadow.addRoundedRect(body.translated(i * 0.6, i * 0.8), 10, 10);
+        p.fillPath(shadow, QColor(0, 0, 0, selected_ ? 12 : 8));
+    }
+    p.fillPath(shape, color_);
+    p.setPen(QPen(QColor(0, 0, 0, 30), 1));
+    p.drawPath(shape);
+
+    QFont f = font();
+    f.setPointSizeF(pixelsToPoints(14.5));
+    f.setWeight(selected_ ? QFont::Bold : QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(QColor(0x2C, 0x25, 0x20));
+    // A quarter turn clockwise: the text runs from top to bottom.
+    p.translate(width_ / 2.0, tabHeight / 2.0);
+    p.rotate(90);
+    p.drawText(QRectF(-tabHeight / 2.0, -width_ / 2.0, tabHeight, width_), Qt::AlignCenter, title_);
+}
+
+void IndexTab::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+IndexTabsColumn::IndexTabsColumn(QWidget* parent)
+    : QWidget(parent), planner_(new IndexTab(QColor(0xFA, 0xF6, 0xEE), this)),
+      wallet_(new IndexTab(QColor(0xD6, 0xE5, 0xD8), this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16); // 8 below the first tab and 8 above the second
+    layout->addStretch(1);
+    layout->addWidget(planner_);
+    layout->addWidget(wallet_);
+    layout->addStretch(1);
+    setFixedWidth(IndexTab::selectedWidth + kShadowRoom);
+    connect(planner_, &IndexTab::clicked, this, [this] { emit tabChosen(0); });
+    connect(wallet_, &IndexTab::clicked, this, [this] { emit tabChosen(1); });
+    setEnglish(false);
+    setSelectedIndex(0, false);
+}
+
+void IndexTabsColumn::setEnglish(bool english) {
+    planner_->setTitle(english ? QStringLiteral("Planner") : QStringLiteral("المفكرة"));
+    wallet_->setTitle(english ? QStringLiteral("Wallet") : QStringLiteral("المحفظة"));
+}
+
+void IndexTabsColumn::setSelectedIndex(int index, bool animate) {
+    planner_->setSelected(index != 1, animate);
+    wallet_->setSelected(index == 1, animate);
+}

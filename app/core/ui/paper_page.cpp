@@ -1,0 +1,69 @@
+#include "core/ui/paper_page.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+PaperPage::PaperPage(double linesTop, double lineSpacing, QWidget* parent) : QWidget(parent) {
+    lines_.top = linesTop;
+    lines_.spacing = lineSpacing;
+    setTheme(paperTheme(0));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void PaperPage::setContent(QWidget* content) {
+    if (content_ == content)
+        return;
+    if (content_)
+        content_->deleteLater();
+    content_ = content;
+    if (content) {
+        content->setParent(this);
+        layout()->addWidget(content);
+    }
+}
+
+void PaperPage::setTheme(const PaperTheme& theme) {
+    NotebookLinesPainter next = lines_;
+    next.color = theme.lines;
+    const bool repaint = next.shouldRepaint(lines_) || page_ != theme.page;
+    lines_ = next;
+    page_ = theme.page;
+    if (repaint)
+        update();
+}
+
+void PaperPage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), page_);
+    lines_.paint(p, size());
+}
+
+FoldStrip::FoldStrip(QWidget* parent) : QWidget(parent), theme_(paperTheme(0)) {
+    setFixedWidth(stripWidth);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void FoldStrip::setTheme(const PaperTheme& theme) {
+    theme_ = theme;
+    update();
+}
+
+void FoldStrip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient shade(0, 0, width(), 0);
+    const double first = theme_.dark ? 0.35 : 0.08;
+    const double second = theme_.dark ? 0.45 : 0.12;
+    auto over = [this](double alpha) {
+        // Black at the given opacity laid over the paper.
+        const QColor& c = theme_.page;
+        return QColor::fromRgbF(c.redF() * (1 - alpha), c.greenF() * (1 - alpha), c.blueF() * (1 - alpha));
+    };
+    shade.setColorAt(0, theme_.page);
+    shade.setColorAt(0.35, over(first));
+    shade.setColorAt(0.5, over(second));
+    shade.setColorAt(0.65, over(first));
+    shade.setColorAt(1, theme_.page);
+    p.fillRect(rect(), shade);
+}

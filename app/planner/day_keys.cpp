@@ -1,0 +1,47 @@
+#include "planner/day_keys.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace planner {
+
+QString dateKey(const QDate& day) {
+    return QStringLiteral("%1-%2-%3").arg(day.year()).arg(day.month()).arg(day.day());
+}
+
+QString dateKey(const QDateTime& moment) { return dateKey(moment.date()); }
+
+std::optional<QDate> tryKeyToDate(const QString& key) {
+    const QStringList parts = key.split(QLatin1Char('-'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    int numbers[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        const QString& part = parts[i];
+        // Digits only: toInt would also accept signs and surrounding spaces.
+        if (part.isEmpty() || part.size() > 9)
+            return std::nullopt;
+        for (QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+        numbers[i] = part.toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const QDate day(numbers[0], numbers[1], numbers[2]);
+    if (!day.isValid())
+        return std::nullopt;
+    return day;
+}
+
+QDate keyToDate(const QString& key) {
+    if (auto day = tryKeyToDate(key))
+        return *day;
+    throw std::invalid_argument("not a day key: " + key.toStdString());
+}
+
+QDateTime startOfDay(const QDateTime& moment) { return moment.date().startOfDay(); }
+
+} // namespace planner

@@ -1,0 +1,231 @@
+#include "planner/ui/mini_calendar.h"
+
+#include "core/ui/line_icons.h"
+#include "core/ui/paper_theme.h"
+#include "core/ui/ui_metrics.h"
+#include "planner/calendar_grid.h"
+#include "planner/date_text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kPadding = 8;
+
+QColor cardColor(bool dark) { return dark ? QColor(0x3A, 0x35, 0x31) : QColor(Qt::white); }
+} // namespace
+
+QRectF CalendarGridGeometry::cellRect(int index) const {
+    const int row = index / 7;
+    const int column = index % 7;
+    const double x = column * (cellWidth() + gap);
+    const double left = rightToLeft ? width - x - cellWidth() : x;
+    return QRectF(left, row * rowHeight(), cellWidth(), cellHeight());
+}
+
+int CalendarGridGeometry::cellAt(const QPointF& point, int cellCount) const {
+    for (int i = 0; i < cellCount; ++i)
+        if (cellRect(i).contains(point))
+            return i;
+    return -1;
+}
+
+MiniCalendarGrid::MiniCalendarGrid(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("calendarGrid"));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void MiniCalendarGrid::setModel(const MiniCalendarModel* model) {
+    model_ = model;
+    updateGeometry();
+    update();
+}
+
+CalendarGridGeometry MiniCalendarGrid::geometryNow() const {
+    return {double(width()), model_ && !model_->english};
+}
+
+QSize MiniCalendarGrid::sizeHint() const {
+    const int w = MiniCalendar::cardWidth - 2 * kPadding;
+    if (!model_)
+        return {w, 0};
+    const CalendarGridGeometry g{double(w), false};
+    return {w, int(std::ceil(g.heightFor(planner::monthGrid(model_->shownMonth, model_->weekStart).rows())))};
+}
+
+QPoint MiniCalendarGrid::centreOfDay(int day) const {
+    if (!model_)
+        return {};
+    const planner::MonthGrid grid = planner::monthGrid(model_->shownMonth, model_->weekStart);
+    return geometryNow().cellRect(grid.leadingCells + day - 1).center().toPoint();
+}
+
+void MiniCalendarGrid::paintEvent(QPaintEvent*) {
+    if (!model_ || !model_->shownMonth.isValid())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const MiniCalendarModel& m = *model_;
+    const planner::MonthGrid grid = planner::monthGrid(m.shownMonth, m.weekStart);
+    const CalendarGridGeometry g = geometryNow();
+    const QFont normal = sizedFont(font(), 9.5);
+    const QFont bold = sizedFont(font(), 9.5, QFont::Bold);
+    const QColor brown = m.darkPaper ? QColor(0xBC, 0xAA, 0xA4) : palette::brown;
+    for (int cell = grid.leadingCells; cell < grid.cellCount(); ++cell) {
+        const int dayNumber = grid.dayAt(cell);
+        const QDate day(m.shownMonth.year(), m.shownMonth.month(), dayNumber);
+        const bool entries = m.hasEntries && m.hasEntries(day);
+        const planner::DayCellStyle style = planner::dayCellStyle(day == m.selectedDay, entries, day == m.today);
+        const QRectF r = g.cellRect(cell);
+        p.setPen(Qt::NoPen);
+        if (style.background == planner::CellBackground::Selected) {
+            p.setBrush(palette::brown600);
+            p.drawRoundedRect(r, 4, 4);
+        } else if (style.background == planner::CellBackground::Tinted) {
+            QColor amber = palette::amber;
+            amber.setAlphaF(0.25f);
+            p.setBrush(amber);
+            p.drawRoundedRect(r, 4, 4);
+        }
+        if (style.todayBorder) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(brown, 1.2));
+            p.drawRoundedRect(r.adjusted(0.6, 0.6, -0.6, -0.6), 4, 4);
+        }
+        p.setFont(style.bold ? bold : normal);
+        p.setPen(style.whiteText ? QColor(Qt::white) : m.ink);
+        p.drawText(r, Qt::AlignCenter, QString::number(dayNumber));
+    }
+}
+
+void MiniCalendarGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (!model_ || event->button() != Qt::LeftButton)
+        return;
+    const planner::MonthGrid grid = planner::monthGrid(model_->shownMonth, model_->weekStart);
+    const int cell = geometryNow().cellAt(event->position(), grid.cellCount());
+    const int day = cell >= 0 ? grid.dayAt(cell) : 0;
+    if (day > 0)
+        emit dayTapped(QDate(model_->shownMonth.year(), model_->shownMonth.month(), day));
+}
+
+MiniCalendar::MiniCalendar(QWidget* parent)
+    : QWidget(parent), previous_(new QToolButton(this)), title_(new QLabel(this)), next_(new QToolButton(this)),
+      weekdays_(new QWidget(this)), grid_(new MiniCalendarGrid(this)) {
+    setObjectName(QStringLiteral("miniCalendar"));
+    setFixedWidth(cardWidth + 2 * shadowRoom);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(shadowRoom + kPadding, clipRoom + 6, shadowRoom + kPadding, shadowRoom + kPadding);
+    outer->setSpacing(3);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(0);
+    for (QToolButton* b : {previous_, next_}) {
+        b->setAutoRaise(true);
+        b->setFixedSize(22, 22);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFont(sizedFont(font(), 13, QFont::Bold));
+    }
+    previous_->setObjectName(QStringLiteral("calendarPrevious"));
+    next_->setObjectName(QStringLiteral("calendarNext"));
+    title_->setObjectName(QStringLiteral("calendarTitle"));
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setFont(sizedFont(font(), 12, QFont::Bold));
+    header->addWidget(previous_);
+    header->addWidget(title_, 1);
+    header->addWidget(next_);
+    outer->addLayout(header);
+
+    auto* row = new QHBoxLayout(weekdays_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(int(CalendarGridGeometry::gap));
+    for (int i = 0; i < 7; ++i) {
+        auto* label = new QLabel(weekdays_);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFont(sizedFont(font(), 8.5, QFont::Bold));
+        row->addWidget(label, 1);
+    }
+    outer->addWidget(weekdays_);
+    outer->addWidget(grid_);
+
+    connect(previous_, &QToolButton::clicked, this, &MiniCalendar::previousMonthRequested);
+    connect(next_, &QToolButton::clicked, this, &MiniCalendar::nextMonthRequested);
+    connect(grid_, &MiniCalendarGrid::dayTapped, this, &MiniCalendar::dayTapped);
+    grid_->setModel(&model_);
+}
+
+void MiniCalendar::setModel(MiniCalendarModel model) {
+    model_ = std::move(model);
+    refresh();
+}
+
+QString MiniCalendar::monthTitle() const { return title_->text(); }
+
+QStringList MiniCalendar::weekdayTitles() const {
+    QStringList out;
+    for (QLabel* l : weekdays_->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        out << l->text();
+    return out;
+}
+
+QRect MiniCalendar::cardRect() const {
+    return QRect(shadowRoom, clipRoom, cardWidth, height() - clipRoom - shadowRoom);
+}
+
+void MiniCalendar::refresh() {
+    const MiniCalendarModel& m = model_;
+    setLayoutDirection(m.english ? Qt::LeftToRight : Qt::RightToLeft);
+    // The previous button comes first in reading order; its arrow points to the reading start.
+    previous_->setText(m.english ? QStringLiteral("<") : QStringLiteral(">"));
+    next_->setText(m.english ? QStringLiteral(">") : QStringLiteral("<"));
+    previous_->setToolTip(m.english ? QStringLiteral("Previous month") : QStringLiteral("الشهر السابق"));
+    next_->setToolTip(m.english ? QStringLiteral("Next month") : QStringLiteral("الشهر التالي"));
+    const QColor brown = m.darkPaper ? QColor(0xD7, 0xCC, 0xC8) : palette::brown;
+    const QString buttonStyle = QStringLiteral("QToolButton { color: %1; border: none; border-radius: 11px; }"
+                                               "QToolButton:hover { background: rgba(141,110,99,0.18); }")
+                                    .arg(brown.name());
+    previous_->setStyleSheet(buttonStyle);
+    next_->setStyleSheet(buttonStyle);
+    title_->setText(planner::monthTitle(m.shownMonth, m.english));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(m.ink.name()));
+
+    const auto labels = weekdays_->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    const auto row = planner::weekdayRow(m.weekStart);
+    QColor faded = m.ink;
+    faded.setAlphaF(0.6f);
+    for (int c = 0; c < 7 && c < labels.size(); ++c) {
+        const int weekday = row[size_t(c)];
+        labels[c]->setText(planner::weekdayShort(weekday, m.english));
+        // Friday, the weekly day off, is red.
+        const QColor color = weekday == 5 ? QColor(0xD3, 0x2F, 0x2F) : faded;
+        labels[c]->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    }
+    grid_->setModel(&model_);
+    const QSize hint = grid_->sizeHint();
+    grid_->setFixedHeight(hint.height());
+    adjustSize();
+    update();
+}
+
+void MiniCalendar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    for (int i = 4; i > 0; --i) {
+        QPainterPath shadow;
+        shadow.addRoundedRect(card.adjusted(-i * 0.5, -i * 0.3, i * 0.5, i * 0.9), 12, 12);
+        p.fillPath(shadow, QColor(0, 0, 0, 9));
+    }
+    QPainterPath path;
+    path.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p.fillPath(path, cardColor(model_.darkPaper));
+    p.setPen(QPen(QColor(0x8D, 0x6E, 0x63, 110), 1));
+    p.drawPath(path);
+    // The paper clip holding the card to the page, over its upper edge near the outer corner.
+    const double clipX = model_.english ? card.right() - 34 : card.left() + 16;
+    paintLineIcon(p, LineIcon::PaperClip, QRectF(clipX, 0, 18, 30), QColor(0x9E, 0x9A, 0x94));
+}

@@ -1,0 +1,207 @@
+// The pieces of the notebook frame under the offscreen platform.
+#include "core/ui/approved_notebook_logo.h"
+#include "core/ui/header_bar.h"
+#include "core/ui/index_tabs.h"
+#include "core/ui/notebook_lines_painter.h"
+#include "core/ui/page_turn.h"
+#include "core/ui/paper_theme.h"
+#include "core/ui/side_menu.h"
+#include "core/ui/spiral_binding.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+class TestFrameParts : public QObject {
+    Q_OBJECT
+private slots:
+    void themeTableAndSwitchCycle() {
+        QCOMPARE(paperTheme(0).page, QColor(0xFA, 0xF6, 0xEE));
+        QCOMPARE(paperTheme(1).page, QColor(Qt::white));
+        QCOMPARE(paperTheme(2).page, QColor(0x2E, 0x2A, 0x27));
+        QCOMPARE(paperTheme(2).ink, QColor(0xED, 0xE7, 0xDC));
+        QCOMPARE(paperTheme(2).header, QColor(0x1B, 0x19, 0x17));
+        QCOMPARE(paperTheme(2).lines.alpha(), 31); // white at 12 %
+        QVERIFY(paperTheme(2).dark && !paperTheme(0).dark && !paperTheme(1).dark);
+        QCOMPARE(paperThemeName(2, true), QStringLiteral("Dark Mode"));
+        QCOMPARE(paperThemeName(0, false), QStringLiteral("كريمي دافئ"));
+        // Dark -> cream; white -> dark -> cream.
+        QCOMPARE(nextThemeOnSwitch(2), 0);
+        QCOMPARE(nextThemeOnSwitch(1), 2);
+        QCOMPARE(nextThemeOnSwitch(nextThemeOnSwitch(1)), 0);
+        QCOMPARE(nextThemeOnSwitch(0), 2);
+    }
+
+    void headerFollowsLanguageThemeAndClicks() {
+        HeaderBar bar;
+        bar.resize(1366, HeaderBar::barHeight);
+        bar.setTheme(2);
+        QVERIFY(bar.themeSwitch()->isDark());
+        bar.setTheme(0);
+        QVERIFY(!bar.themeSwitch()->isDark());
+        QCOMPARE(bar.layoutDirection(), Qt::LeftToRight); // the frame never mirrors
+        bar.setEnglish(false);
+        QCOMPARE(bar.languagePill()->text(), QStringLiteral("EN"));
+        QCOMPARE(bar.menuButton()->toolTip(), QStringLiteral("القائمة والإعدادات"));
+        QCOMPARE(bar.layoutDirection(), Qt::LeftToRight);
+        bar.setEnglish(true);
+        QCOMPARE(bar.languagePill()->text(), QStringLiteral("عربي"));
+        QCOMPARE(bar.maximizeButton()->toolTip(), QStringLiteral("Maximize"));
+        bar.setMaximized(true);
+        QCOMPARE(bar.maximizeButton()->toolTip(), QStringLiteral("Restore"));
+
+        bar.show();
+        QSignalSpy theme(&bar, &HeaderBar::themeToggled);
+        QSignalSpy language(&bar, &HeaderBar::languageToggled);
+        QSignalSpy menu(&bar, &HeaderBar::menuRequested);
+        QTest::mouseClick(bar.themeSwitch(), Qt::LeftButton);
+        QTest::mouseClick(bar.languagePill(), Qt::LeftButton);
+        QTest::mouseClick(bar.menuButton(), Qt::LeftButton);
+        QCOMPARE(theme.count(), 1);
+        QCOMPARE(language.count(), 1);
+        QCOMPARE(menu.count(), 1);
+    }
+
+    void spiralRings_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("rings");
+        QTest::newRow("700") << 700 << 20;
+        QTest::newRow("680") << 680 << 20;
+        QTest::newRow("679") << 679 << 19;
+        QTest::newRow("33") << 33 << 0;
+    }
+    void spiralRings() {
+        QFETCH(int, height);
+        QFETCH(int, rings);
+        SpiralBinding binding;
+        binding.resize(binding.width(), height);
+        QCOMPARE(binding.ringCount(), rings);
+        const auto placed = SpiralGeometry::rings(height, SpiralGeometry::wireOverhang);
+        QCOMPARE(placed.size(), rings);
+        if (rings) {
+            // Evenly spread, inside the strip, hole 8 px from the strip's right edge.
+            QVERIFY(placed.first().centreY > 0 && placed.last().centreY < height);
+            QCOMPARE(placed.first().holeCentre.x() + SpiralGeometry::holeDiameter / 2 + 8,
+                     SpiralGeometry::wireOverhang + SpiralGeometry::stripWidth);
+        }
+        QCOMPARE(binding.width(), 52);
+    }
+
+    void ruledLines() {
+        QImage image(200, 200, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            NotebookLinesPainter{QColor(Qt::red), 74, 40}.paint(p, image.size());
+        }
+        // Lines at 74, 114, 154; 194 is within 20 of the bottom and is not drawn.
+        for (int y : {74, 114, 154})
+            QCOMPARE(image.pixelColor(100, y), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(100, 194), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(10, 74), QColor(Qt::white)); // starts at x = 16
+        const NotebookLinesPainter a{QColor(Qt::red), 74, 40};
+        QVERIFY(!a.shouldRepaint(a));
+        QVERIFY((NotebookLinesPainter{QColor(Qt::blue), 74, 40}).shouldRepaint(a));
+    }
+
+    void indexTabsAnimateTheirWidth() {
+        IndexTabsColumn column;
+        column.resize(50, 600);
+        column.show();
+        QCOMPARE(column.tab(0)->tabWidth(), IndexTab::selectedWidth);
+        QCOMPARE(column.tab(1)->tabWidth(), IndexTab::restingWidth);
+        QCOMPARE(column.tab(0)->height(), 145);
+        QCOMPARE(column.tab(0)->title(), QStringLiteral("المفكرة"));
+        column.setEnglish(true);
+        QCOMPARE(column.tab(1)->title(), QStringLiteral("Wallet"));
+
+        QSignalSpy chosen(&column, &IndexTabsColumn::tabChosen);
+        QTest::mouseClick(column.tab(1), Qt::LeftButton);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.first().first().toInt(), 1);
+        column.setSelectedIndex(1);
+        QTRY_VERIFY(column.tab(1)->tabWidth() > IndexTab::restingWidth);
+        QTRY_COMPARE(column.tab(1)->tabWidth(), IndexTab::selectedWidth);
+        QTRY_COMPARE(column.tab(0)->tabWidth(), IndexTab::restingWidth);
+    }
+
+    void pageTurnGeometry() {
+        QCOMPARE(pageTurnAngleRadians(0, true), 0.35);
+        QCOMPARE(pageTurnAngleRadians(0, false), -0.35);
+        QCOMPARE(pageTurnAngleRadians(1, true), 0.0);
+        QVERIFY(qFuzzyCompare(pageTurnAngleRadians(0.5, true), 0.175));
+        const QSizeF size(1000, 600);
+        QVERIFY(::pageTurnTransform(1, true, size).isIdentity());
+        // Turned about the vertical centre line: the centre stays, the edges move toward it, one edge grows.
+        for (bool forward : {true, false}) {
+            const QTransform t = ::pageTurnTransform(0, forward, size);
+            const QPointF centre = t.map(QPointF(500, 300));
+            QVERIFY(qAbs(centre.x() - 500) < 1e-6 && qAbs(centre.y() - 300) < 1e-6);
+            const QPointF left = t.map(QPointF(0, 0));
+            const QPointF right = t.map(QPointF(1000, 0));
+            const double leftHeight = t.map(QPointF(0, 600)).y() - left.y();
+            const double rightHeight = t.map(QPointF(1000, 600)).y() - right.y();
+            // Forward lifts the right edge toward the viewer (it grows), like turning to the next page;
+            // the far edge shrinks and moves toward the centre.
+            QVERIFY(forward ? rightHeight > 600 && leftHeight < 600 : leftHeight > 600 && rightHeight < 600);
+            QVERIFY(forward ? left.x() > 0 : right.x() < 1000);
+        }
+    }
+
+    void logoIsSquareAndRounded() {
+        QVERIFY(!ApprovedNotebookLogo::image().isNull());
+        const QImage logo = ApprovedNotebookLogo::rounded(100).toImage();
+        QCOMPARE(logo.size(), QSize(100, 100));
+        QCOMPARE(logo.pixelColor(1, 1).alpha(), 0);      // corner cut by the 22 px radius
+        QCOMPARE(logo.pixelColor(50, 50).alpha(), 255);  // filled
+        QCOMPARE(logo.pixelColor(20, 3).alpha(), 255);   // just past the curve on the top edge
+    }
+
+    void sideMenuEntries_data() {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("Arabic, local") << false << false
+                                       << QStringList{"المفكرة (المهام والمواعيد)", "المحفظة والحسابات",
+                                                      "Switch to English", "الإعدادات والذكاء الاصطناعي",
+                                                      "إنشاء حساب", "تسجيل الدخول", "إغلاق البرنامج نهائياً"};
+        QTest::newRow("English, signed in")
+            << true << true
+            << QStringList{"Planner (Tasks & Schedule)", "Wallet & Accounts", "التبديل إلى العربية", "Settings & AI",
+                           "My account", "Trash", "Sign out", "Quit completely"};
+    }
+    void sideMenuEntries() {
+        QFETCH(bool, english);
+        QFETCH(bool, signedIn);
+        QFETCH(QStringList, titles);
+        QWidget screen;
+        screen.resize(1000, 700);
+        SideMenu menu(&screen);
+        menu.setEnglish(english);
+        if (signedIn)
+            menu.setAccount(SideMenu::Account{QStringLiteral("Mona"), QStringLiteral("mona")});
+        QCoreApplication::processEvents();
+        QCOMPARE(menu.entryTitles(), titles);
+        QCOMPARE(menu.layoutDirection(), english ? Qt::LeftToRight : Qt::RightToLeft);
+
+        screen.show();
+        menu.open();
+        QVERIFY(menu.isOpen());
+        QSignalSpy chosen(&menu, &SideMenu::entryChosen);
+        menu.choose(SideMenu::Entry::Quit); // quitting does not close the menu first
+        QVERIFY(menu.isOpen());
+        menu.choose(SideMenu::Entry::Wallet);
+        QVERIFY(!menu.isOpen());
+        QCOMPARE(chosen.count(), 2);
+        QTRY_VERIFY(!menu.isVisible());
+        // A tap outside the panel closes it.
+        menu.open();
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, QPoint(900, 300));
+        QVERIFY(!menu.isOpen());
+    }
+};
+
+QTEST_MAIN(TestFrameParts)
+#include "test_frame_parts.moc"
