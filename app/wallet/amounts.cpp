@@ -1,5 +1,7 @@
 #include "wallet/amounts.h"
 
+#include "core/clock.h"
+
 #include <QRegularExpression>
 
 #include <clocale>
@@ -141,7 +143,7 @@ QString todayStamp(const QDateTime& now) {
 }
 
 QString todayStamp() {
-    return fmtDate(QDateTime::currentDateTime());
+    return fmtDate(Clock::now().date());
 }
 
 std::optional<QDate> parseTxDate(const QString& text) {

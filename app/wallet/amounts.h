@@ -31,7 +31,7 @@ QString rateText(double rate);
 // day/month/year without leading zeros, e.g. 5/3/2025.
 QString fmtDate(const QDate& date);
 QString fmtDate(const QDateTime& dateTime);
-// Today's local date as a transaction date text.
+// Today's local date as a transaction date text (the app's clock when no time is given).
 QString todayStamp(const QDateTime& now);
 QString todayStamp();
 
