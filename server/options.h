@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velmora::server {
+
+struct Options {
+    std::string dataDir;
+    std::string listen = "127.0.0.1";
+    int port = 8443;
+    std::string db;  // empty: SQLite file in dataDir
+    std::string certFile;
+    std::string keyFile;
+    int threads = 64;
+    std::int64_t rateLimit = 30;
+    std::size_t maxBody = 8 * 1024 * 1024;
+    bool help = false;
+};
+
+struct OptionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Command line first, then the environment variable of each option, then the default. `getenv` is injected
+// so tests can give an environment of their own.
+Options parseOptions(const std::vector<std::string>& args,
+                     const std::function<const char*(const char*)>& getenv);
+std::string usageText();
+std::string defaultDataDir(const std::function<const char*(const char*)>& getenv);
+
+}  // namespace velmora::server

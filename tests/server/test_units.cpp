@@ -1,0 +1,187 @@
+// Pure pieces of the server: TOTP, names, sealing, request parsing, options.
+
+#include "api_error.h"
+#include "auth/crypto.h"
+#include "auth/names.h"
+#include "auth/totp.h"
+#include "http/requests.h"
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace velmora::server;
+
+TEST(Totp, Rfc6238Sha1Vectors) {
+    const std::string key = "12345678901234567890";
+    const std::pair<std::int64_t, std::uint32_t> vectors[] = {
+        {59, 94287082},         {1111111109, 7081804}, {1111111111, 14050471},
+        {1234567890, 89005924}, {2000000000, 69279037}, {20000000000, 65353130},
+    };
+    for (auto [time, code] : vectors)
+        EXPECT_EQ(auth::hotp(key, static_cast<std::uint64_t>(auth::timeStep(time)), 8), code) << time;
+}
+
+TEST(Totp, AcceptsOneStepEitherSideAndNeverAStepTwice) {
+    const std::string key = "12345678901234567890";
+    const std::int64_t now = 1111111111;
+    auto code = [&](std::int64_t step) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%06u", auth::hotp(key, static_cast<std::uint64_t>(step), 6));
+        return std::string(text);
+    };
+    const std::int64_t step = auth::timeStep(now);
+    EXPECT_EQ(auth::checkCode(key, code(step - 1), now, 0).outcome, auth::CodeCheck::Accepted);
+    EXPECT_EQ(auth::checkCode(key, code(step + 1), now, 0).step, step + 1);
+    EXPECT_EQ(auth::checkCode(key, code(step - 2), now, 0).outcome, auth::CodeCheck::Wrong);
+    EXPECT_EQ(auth::checkCode(key, code(step + 2), now, 0).outcome, auth::CodeCheck::Wrong);
+    EXPECT_EQ(auth::checkCode(key, code(step), now, step).outcome, auth::CodeCheck::Used);
+    // A later step once used makes the earlier ones used too: codes only move forward.
+    EXPECT_EQ(auth::checkCode(key, code(step - 1), now, step).outcome, auth::CodeCheck::Used);
+    for (const char* bad : {"", "12345", "1234567", "12a456", " 12345"})
+        EXPECT_EQ(auth::checkCode(key, bad, now, 0).outcome, auth::CodeCheck::Wrong) << bad;
+}
+
+TEST(Totp, Base32RoundTripAndOtpauthUri) {
+    const std::string key = auth::randomBytes(20);
+    const std::string text = auth::base32Encode(key);
+    EXPECT_EQ(text.size(), 32u);
+    EXPECT_EQ(auth::base32Decode(text), key);
+    EXPECT_EQ(auth::base32Encode("foobar"), "MZXW6YTBOI");
+    EXPECT_FALSE(auth::base32Decode("ABC1"));
+    EXPECT_EQ(auth::otpauthUri("reader_99", "ABCD"),
+              "otpauth://totp/Velmora%20AI:reader_99?secret=ABCD&issuer=Velmora%20AI&algorithm=SHA1&digits=6&period=30");
+}
+
+TEST(Names, Usernames) {
+    const std::map<std::string, std::string> valid = {
+        {"@Reader_99", "reader_99"}, {"  abc  ", "abc"}, {"a.b_c", "a.b_c"}, {"abcdefghijklmnopqrst", "abcdefghijklmnopqrst"}};
+    for (const auto& [typed, normal] : valid)
+        EXPECT_EQ(auth::normalizeUsername(typed), normal) << typed;
+    for (const char* typed : {"ab", "@ab", ".abc", "abc.", "a..b", "abc-d", "abcdefghijklmnopqrstu", "@@abc", "a b c",
+                              "'; DROP TABLE accounts; --", "\xd9\x85\xd8\xb3\xd8\xaa\xd8\xae", "", "abc\n\x01"})
+        EXPECT_FALSE(auth::normalizeUsername(typed)) << typed;
+}
+
+TEST(Names, DisplayNames) {
+    EXPECT_EQ(auth::normalizeDisplayName("  Abu \t\n  Nadwan  "), "Abu Nadwan");
+    EXPECT_EQ(auth::normalizeDisplayName("a b"), "a b");
+    EXPECT_EQ(auth::normalizeDisplayName("\xd8\xa3\xd8\xa8\xd9\x88"), "\xd8\xa3\xd8\xa8\xd9\x88");  // Arabic, 3 code points
+    EXPECT_FALSE(auth::normalizeDisplayName(" a "));
+    EXPECT_FALSE(auth::normalizeDisplayName(std::string(41, 'x')));
+    EXPECT_TRUE(auth::normalizeDisplayName(std::string(40, 'x')));
+    // 40 two-byte letters are 40 code points, not 80
+    std::string arabic;
+    for (int i = 0; i < 40; ++i)
+        arabic += "\xd8\xa8";
+    EXPECT_TRUE(auth::normalizeDisplayName(arabic));
+    EXPECT_FALSE(auth::normalizeDisplayName("\xff\xfe"));
+    EXPECT_EQ(auth::normalizeDisplayName("a\xe3\x80\x80\xe3\x80\x80" "b"), "a b");  // ideographic spaces fold
+}
+
+TEST(SecretBox, SealsAndRefusesTamperingOrOtherContext) {
+    std::array<unsigned char, 32> key{};
+    key[0] = 7;
+    auth::SecretBox box(key);
+    const std::string sealed = box.seal("totp-key-bytes", "alice");
+    EXPECT_EQ(box.open(sealed, "alice"), "totp-key-bytes");
+    EXPECT_EQ(sealed.find("totp"), std::string::npos);
+    EXPECT_FALSE(box.open(sealed, "mallory"));
+    std::string tampered = *auth::base64Decode(sealed);
+    tampered[20] ^= 1;
+    EXPECT_FALSE(box.open(auth::base64Encode(tampered), "alice"));
+    key[0] = 8;
+    EXPECT_FALSE(auth::SecretBox(key).open(sealed, "alice"));
+    EXPECT_NE(box.seal("same", "alice"), box.seal("same", "alice"));  // fresh nonce every time
+}
+
+namespace {
+int statusOf(const std::function<void()>& parse) {
+    try {
+        parse();
+        return 200;
+    } catch (const ApiError& e) {
+        return e.status;
+    }
+}
+}  // namespace
+
+TEST(Requests, MalformedBodiesAreRefusedCleanly) {
+    const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+    const std::string deepObject = "{\"changes\":" + deep + "}";
+    const std::pair<const char*, std::string> cases[] = {
+        {"not json", "hello"},
+        {"array", "[1,2]"},
+        {"empty", ""},
+        {"changes not a list", R"({"changes":{}})"},
+        {"change not an object", R"({"changes":[1]})"},
+        {"id a number", R"({"changes":[{"id":1,"kind":"task","base":0,"data":{}}]})"},
+        {"missing kind", R"({"changes":[{"id":"t_1","base":0,"data":{}}]})"},
+        {"negative base", R"({"changes":[{"id":"t_1","kind":"task","base":-1,"data":{}}]})"},
+        {"fractional base", R"({"changes":[{"id":"t_1","kind":"task","base":1.5,"data":{}}]})"},
+        {"base as text", R"({"changes":[{"id":"t_1","kind":"task","base":"0","data":{}}]})"},
+        {"data a list", R"({"changes":[{"id":"t_1","kind":"task","base":0,"data":[]}]})"},
+        {"neither data nor deleted", R"({"changes":[{"id":"t_1","kind":"task","base":0}]})"},
+        {"deleted as text", R"({"changes":[{"id":"t_1","kind":"task","base":0,"deleted":"yes"}]})"},
+        {"empty id", R"({"changes":[{"id":"","kind":"task","base":0,"data":{}}]})"},
+        {"id too long", R"({"changes":[{"id":")" + std::string(201, 'x') + R"(","kind":"task","base":0,"data":{}}]})"},
+        {"kind too long", R"({"changes":[{"id":"t","kind":")" + std::string(41, 'k') + R"(","base":0,"data":{}}]})"},
+        {"deep nesting", deepObject},
+        {"bad utf-8", "{\"changes\":[{\"id\":\"\xff\",\"kind\":\"task\",\"base\":0,\"data\":{}}]}"},
+    };
+    for (const auto& [name, body] : cases)
+        EXPECT_EQ(statusOf([&] { http::parsePush(body); }), 400) << name;
+
+    std::string many = R"({"changes":[)";
+    for (int i = 0; i < 1001; ++i)
+        many += std::string(i ? "," : "") + R"({"id":"t)" + std::to_string(i) + R"(","kind":"task","base":0,"data":{}})";
+    many += "]}";
+    EXPECT_EQ(statusOf([&] { http::parsePush(many); }), 413);
+    const std::string big = R"({"changes":[{"id":"t","kind":"task","base":0,"data":{"x":")" +
+                            std::string(256 * 1024, 'a') + R"("}}]})";
+    EXPECT_EQ(statusOf([&] { http::parsePush(big); }), 413);
+
+    for (const char* body : {R"({"username":1,"displayName":"ab"})", R"({"username":"abc"})", "[]", "null"})
+        EXPECT_EQ(statusOf([&] { http::parseSignupStart(body); }), 400) << body;
+    EXPECT_EQ(statusOf([] { http::parseLogin(R"({"username":"abc","code":123456})"); }), 400);
+    EXPECT_EQ(statusOf([] { http::parseProfile(R"({"displayName":"ab","showUsername":"true"})"); }), 400);
+    EXPECT_EQ(statusOf([] { http::parseId(R"({"id":""})"); }), 400);
+    for (const char* since : {"-1", "abc", "1e3", "99999999999999999999", " 1"})
+        EXPECT_EQ(statusOf([&] { http::parseSince(std::string(since)); }), 400) << since;
+}
+
+TEST(Requests, GoodBodiesParse) {
+    auto push = http::parsePush(
+        R"({"changes":[{"id":"t_1","kind":"task","base":3,"data":{"title":"مهمة","done":false}},)"
+        R"({"id":"t_2","kind":"task","base":1,"deleted":true}]})");
+    ASSERT_EQ(push.changes.size(), 2u);
+    EXPECT_EQ(push.changes[0].base, 3);
+    EXPECT_EQ(push.changes[0].data, R"({"title":"مهمة","done":false})");
+    EXPECT_TRUE(push.changes[1].deleted);
+    auto login = http::parseLogin(R"({"username":" @Reader ","code":" 123456 ","device":"PC"})");
+    EXPECT_EQ(login.code, "123456");
+    EXPECT_EQ(login.username, " @Reader ");
+    EXPECT_EQ(http::parseSince(std::nullopt), 0);
+    EXPECT_EQ(http::parseSince(std::string("42")), 42);
+}
+
+TEST(Options, CommandLineOverEnvironmentOverDefaults) {
+    std::map<std::string, std::string> env = {{"HOME", "/home/u"}, {"VELMORA_SERVER_PORT", "9000"},
+                                              {"VELMORA_SERVER_LISTEN", "0.0.0.0"}};
+    auto getenv = [&](const char* name) -> const char* {
+        auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+    };
+    Options o = parseOptions({"--port", "7000", "--db=postgresql://x/y"}, getenv);
+    EXPECT_EQ(o.port, 7000);
+    EXPECT_EQ(o.listen, "0.0.0.0");
+    EXPECT_EQ(o.db, "postgresql://x/y");
+    EXPECT_EQ(o.dataDir, "/home/u/.local/share/velmora-server");
+    EXPECT_THROW(parseOptions({"--port", "70000"}, getenv), OptionError);
+    EXPECT_THROW(parseOptions({"--bogus"}, getenv), OptionError);
+    EXPECT_THROW(parseOptions({"--cert", "a.pem"}, getenv), OptionError);
+    EXPECT_TRUE(parseOptions({"--help"}, getenv).help);
+    for (const char* flag : {"--data", "--listen", "--port", "--db", "--cert", "--key"})
+        EXPECT_NE(usageText().find(flag), std::string::npos) << flag;
+}
