@@ -79,7 +79,7 @@ HttpServer::HttpServer(Context& ctx, const ServerSettings& settings)
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     server_->set_payload_max_length(settings.maxBody);
     server_->set_keep_alive_max_count(10000);
-    server_->set_keep_alive_timeout(30);
+    server_->set_keep_alive_timeout(5);
     server_->set_read_timeout(30);
     server_->set_write_timeout(30);
 

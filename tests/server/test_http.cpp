@@ -65,8 +65,6 @@ TEST_F(HttpTest, AccountAndSyncRoundTrip) {
     for (const std::string& secret : {a.token, std::string("شراء"), std::string("round_trip"), std::string("since=")})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
     EXPECT_NE(log.find("POST /v1/sync 200"), std::string::npos);
-    EXPECT_EQ(server.terminate(), 0);  // SIGTERM: clean exit status 0
-    EXPECT_NE(server.output().find("stopped"), std::string::npos);
 }
 
 TEST_F(HttpTest, EveryAccountEndpointAnswers401WithoutAValidToken) {
@@ -201,6 +199,8 @@ TEST(HttpStart, HelpAndCertificate) {
     };
     EXPECT_EQ(mode("key.pem"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(mode("server.key"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(server.terminate(), 0);  // SIGTERM: a clean exit with status 0
+    EXPECT_NE(server.output().find("stopped"), std::string::npos);
 }
 
 }  // namespace
