@@ -69,6 +69,10 @@ QString monthTitle(const QDate& month, bool english) {
 }
 
 QString formattedLiveClock(const QDateTime& now, bool english) {
+    return formattedLiveClock(LocalDateTime::fromQDateTime(now), english);
+}
+
+QString formattedLiveClock(const LocalDateTime& now, bool english) {
     const QTime time = now.time();
     const int hour = time.hour();
     const int dial = hour % 12 == 0 ? 12 : hour % 12;

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "core/local_date_time.h"
+
 namespace planner {
 
 // Weekdays are ISO numbers: 1 = Monday ... 7 = Sunday. Months 1..12.
@@ -19,5 +21,6 @@ QString formatFullDate(const QDate& day, bool english);
 QString monthTitle(const QDate& month, bool english);
 // The header clock: the full date, "  |  ", then h:mm:ss on a 12-hour dial and AM/PM (ص/م in Arabic).
 QString formattedLiveClock(const QDateTime& now, bool english);
+QString formattedLiveClock(const LocalDateTime& now, bool english);
 
 } // namespace planner

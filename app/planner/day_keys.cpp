@@ -11,6 +11,7 @@ QString dateKey(const QDate& day) {
 }
 
 QString dateKey(const QDateTime& moment) { return dateKey(moment.date()); }
+QString dateKey(const LocalDateTime& moment) { return dateKey(moment.date()); }
 
 std::optional<QDate> tryKeyToDate(const QString& key) {
     const QStringList parts = key.split(QLatin1Char('-'));

@@ -1,5 +1,7 @@
 #include "core/ui/approved_notebook_logo.h"
 
+#include "core/app_context.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +19,8 @@ QString logoPath() {
     QStringList candidates;
     if (!assetsDir().isEmpty())
         candidates << assetsDir() + QStringLiteral("/images/logo.png");
+    if (!AppContext::instance().assetsDir.isEmpty())
+        candidates << AppContext::instance().assetsDir + QStringLiteral("/images/logo.png");
     const QString appDir = QCoreApplication::applicationDirPath();
     candidates << appDir + QStringLiteral("/data/assets/images/logo.png")
                << appDir + QStringLiteral("/../data/assets/images/logo.png");

@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 PaperPage::PaperPage(double linesTop, double lineSpacing, QWidget* parent) : QWidget(parent) {
@@ -34,9 +35,25 @@ void PaperPage::setTheme(const PaperTheme& theme) {
         update();
 }
 
+void PaperPage::setRightCornerRadius(double radius) {
+    rightRadius_ = radius;
+    update();
+}
+
 void PaperPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), page_);
+    if (rightRadius_ > 0) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(rect()).adjusted(-rightRadius_, 0, 0, 0), rightRadius_, rightRadius_);
+        QPainterPath bounds;
+        bounds.addRect(rect());
+        const QPainterPath shape = rounded.intersected(bounds);
+        p.fillPath(shape, page_);
+        p.setClipPath(shape);
+    } else {
+        p.fillRect(rect(), page_);
+    }
     lines_.paint(p, size());
 }
 

@@ -14,6 +14,8 @@ public:
     QWidget* content() const { return content_; }
     void setTheme(const PaperTheme& theme);
     const NotebookLinesPainter& lines() const { return lines_; }
+    // Round the right corners (the notebook's outer edge) with the given radius.
+    void setRightCornerRadius(double radius);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -22,6 +24,7 @@ private:
     NotebookLinesPainter lines_;
     QColor page_;
     QWidget* content_ = nullptr;
+    double rightRadius_ = 0;
 };
 
 // The fold between two pages: a horizontal shade from the paper through black at 8 % and 12 % back to the paper

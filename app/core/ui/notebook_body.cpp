@@ -1,0 +1,54 @@
+#include "core/ui/notebook_body.h"
+
+#include "core/ui/spiral_binding.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+NotebookBody::NotebookBody(QWidget* parent)
+    : QWidget(parent), binding_(new SpiralBinding(this)), theme_(paperTheme(0)) {
+    setObjectName(QStringLiteral("notebook"));
+}
+
+void NotebookBody::setSpread(QWidget* spread) {
+    spread_ = spread;
+    spread_->setParent(this);
+    placeChildren();
+    binding_->raise(); // the wires lie over the pages' edge
+}
+
+void NotebookBody::setTheme(const PaperTheme& theme) {
+    theme_ = theme;
+    binding_->setPageColor(theme.page);
+    update();
+}
+
+void NotebookBody::resizeEvent(QResizeEvent*) { placeChildren(); }
+
+void NotebookBody::placeChildren() {
+    const QRect book = notebookRect();
+    binding_->setGeometry(book.left() - int(SpiralGeometry::wireOverhang), book.top(), binding_->width(),
+                          book.height());
+    if (spread_) {
+        const int left = book.left() + int(SpiralGeometry::stripWidth);
+        spread_->setGeometry(left, book.top(), book.right() + 1 - left, book.height());
+    }
+}
+
+void NotebookBody::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF book = notebookRect();
+    // A soft shadow: a few widening layers, darker on dark paper.
+    const int layers = 8;
+    for (int i = layers; i > 0; --i) {
+        QPainterPath shadow;
+        shadow.addRoundedRect(book.adjusted(-i * 0.8, -i * 0.3, i * 0.5, i * 1.4), radius + i, radius + i);
+        p.fillPath(shadow, QColor(0x3E, 0x27, 0x1A, theme_.dark ? 16 : 9));
+    }
+    QPainterPath page;
+    page.addRoundedRect(book, radius, radius);
+    p.fillPath(page, theme_.page);
+    p.setPen(QPen(theme_.dark ? QColor(0, 0, 0, 90) : QColor(0x8D, 0x6E, 0x63, 60), 1));
+    p.drawPath(page);
+}

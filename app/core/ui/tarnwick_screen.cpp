@@ -1,0 +1,161 @@
+#include "core/ui/tarnwick_screen.h"
+
+#include "core/notebook_data.h"
+#include "core/screen_state.h"
+#include "core/ui/header_bar.h"
+#include "core/ui/index_tabs.h"
+#include "core/ui/notebook_body.h"
+#include "core/ui/notebook_screen_factory.h"
+#include "core/ui/page_turn.h"
+#include "core/ui/paper_page.h"
+#include "core/ui/paper_theme.h"
+#include "planner/date_text.h"
+#include "planner/ui/planner_spread.h"
+#include "wallet/ui/wallet_spread.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+FrameHooks& FrameHooks::instance() {
+    static FrameHooks hooks;
+    return hooks;
+}
+
+QWidget* createNotebookScreen(bool isEnglish) { return new TarnwickScreen(isEnglish); }
+
+TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
+    : QWidget(parent), state_(new TarnwickScreenState(isEnglish, this)) {
+    setObjectName(QStringLiteral("notebookScreen"));
+    setLayoutDirection(Qt::LeftToRight); // the frame never mirrors
+    state_->initState();
+
+    header_ = new HeaderBar(this);
+    notebook_ = new NotebookBody(this);
+    spreads_ = new QStackedWidget;
+    planner_ = new PlannerSpread(*state_);
+    planner_->schedulePage()->setRightCornerRadius(NotebookBody::radius);
+    wallet_ = makeWalletSpread(*state_, nullptr);
+    spreads_->addWidget(planner_);
+    spreads_->addWidget(wallet_);
+    notebook_->setSpread(spreads_);
+    turnEffect_ = new PageTurnEffect(planner_);
+    planner_->setGraphicsEffect(turnEffect_);
+    tabs_ = new IndexTabsColumn(this);
+    menu_ = new SideMenu(this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header_);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(14, 12, 8, 6);
+    body->setSpacing(0);
+    body->addWidget(notebook_, 1);
+    body->addWidget(tabs_);
+    column->addLayout(body, 1);
+
+    FrameHooks& hooks = FrameHooks::instance();
+    if (hooks.syncBadge)
+        header_->setSyncBadge(hooks.syncBadge(*this));
+    if (hooks.assistantChip)
+        header_->setAssistantChip(hooks.assistantChip(*this));
+
+    auto window = [this](FrameHooks::WindowAction action) {
+        if (FrameHooks::instance().window)
+            FrameHooks::instance().window(*this, action);
+    };
+    connect(header_, &HeaderBar::menuRequested, this, [this] {
+        if (FrameHooks::instance().account)
+            menu_->setAccount(FrameHooks::instance().account());
+        menu_->open();
+    });
+    connect(header_, &HeaderBar::languageToggled, this, [this] { state_->toggleLanguage(); });
+    connect(header_, &HeaderBar::themeToggled, this, [this] {
+        state_->setState([this] { state_->data().paperTheme = nextThemeOnSwitch(state_->data().paperTheme); });
+    });
+    connect(header_, &HeaderBar::minimizeRequested, this, [window] { window(FrameHooks::WindowAction::Minimize); });
+    connect(header_, &HeaderBar::maximizeToggled, this,
+            [window] { window(FrameHooks::WindowAction::ToggleMaximized); });
+    connect(header_, &HeaderBar::closeRequested, this, [window] { window(FrameHooks::WindowAction::Close); });
+    connect(header_, &HeaderBar::dragRequested, this, [window] { window(FrameHooks::WindowAction::Drag); });
+    connect(tabs_, &IndexTabsColumn::tabChosen, this, &TarnwickScreen::selectSpread);
+    connect(menu_, &SideMenu::entryChosen, this, &TarnwickScreen::onMenuEntry);
+
+    connect(state_, &TarnwickScreenState::changed, this, &TarnwickScreen::refresh);
+    connect(state_, &TarnwickScreenState::clockTicked, this, &TarnwickScreen::refreshClock);
+    if (QVariantAnimation* turn = state_->pageTurnController())
+        connect(turn, &QVariantAnimation::valueChanged, this, &TarnwickScreen::refreshTurn);
+    refresh();
+    tabs_->setSelectedIndex(state_->spreadIndex, false);
+}
+
+TarnwickScreen::~TarnwickScreen() { state_->dispose(); }
+
+QWidget* TarnwickScreen::currentSpread() const { return spreads_->currentWidget(); }
+
+void TarnwickScreen::selectSpread(int index) {
+    if (state_->spreadIndex == index)
+        return;
+    state_->setViewState([this, index] { state_->spreadIndex = index; });
+}
+
+void TarnwickScreen::onMenuEntry(SideMenu::Entry entry) {
+    switch (entry) {
+    case SideMenu::Entry::Planner:
+        selectSpread(0);
+        return;
+    case SideMenu::Entry::Wallet:
+        selectSpread(1);
+        return;
+    case SideMenu::Entry::Language:
+        state_->toggleLanguage();
+        return;
+    case SideMenu::Entry::Quit:
+        if (FrameHooks::instance().window)
+            FrameHooks::instance().window(*this, FrameHooks::WindowAction::Quit);
+        return;
+    default:
+        // Settings and the account entries open dialogs that join through the hooks.
+        if (FrameHooks::instance().menuEntry)
+            FrameHooks::instance().menuEntry(*this, entry);
+        return;
+    }
+}
+
+void TarnwickScreen::refresh() {
+    const NotebookData& data = state_->data();
+    const PaperTheme theme = paperTheme(data.paperTheme);
+    const bool english = state_->isEnglish();
+    header_->setEnglish(english);
+    header_->setTheme(data.paperTheme);
+    notebook_->setTheme(theme);
+    tabs_->setEnglish(english);
+    tabs_->setSelectedIndex(state_->spreadIndex);
+    menu_->setEnglish(english);
+    spreads_->setCurrentIndex(state_->spreadIndex == 1 ? 1 : 0);
+    refreshClock();
+    refreshTurn();
+    update();
+}
+
+void TarnwickScreen::refreshClock() {
+    header_->setClockText(planner::formattedLiveClock(state_->now, state_->isEnglish()));
+}
+
+void TarnwickScreen::refreshTurn() {
+    QVariantAnimation* turn = state_->pageTurnController();
+    if (!state_->turning || !turn) {
+        turnEffect_->setTurn(false, 1.0, true);
+        return;
+    }
+    const double t = turn->state() == QAbstractAnimation::Running ? turn->currentValue().toDouble() : 0.0;
+    turnEffect_->setTurn(true, t, state_->turnForward);
+}
+
+void TarnwickScreen::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), paperTheme(state_->data().paperTheme).desk);
+}
