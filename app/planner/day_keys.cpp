@@ -1,5 +1,7 @@
 #include "planner/day_keys.h"
 
+#include "core/clock.h"
+
 #include <QStringList>
 
 #include <stdexcept>
@@ -42,6 +44,8 @@ QDate keyToDate(const QString& key) {
         return *day;
     throw std::invalid_argument("not a day key: " + key.toStdString());
 }
+
+QString todayKey() { return dateKey(Clock::now().date()); }
 
 QDateTime startOfDay(const QDateTime& moment) { return moment.date().startOfDay(); }
 

@@ -22,7 +22,9 @@ QDate keyToDate(const QString& key);
 // The same without throwing, for code that skips keys it cannot read.
 std::optional<QDate> tryKeyToDate(const QString& key);
 
-// The key of the day of a clock reading ("today").
+// The key of today, read from the app's clock at the moment of the call.
+QString todayKey();
+// The key of the day of a clock reading.
 inline QString todayKey(const QDateTime& now) { return dateKey(now); }
 inline QString todayKey(const LocalDateTime& now) { return dateKey(now.date()); }
 

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 PaperDialog::PaperDialog(QWidget* host, Qt::LayoutDirection direction)
@@ -129,6 +130,20 @@ void PaperDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         reject();
         return;
+    }
+    // Enter presses the focused button, or the dialog's main button when a field has the focus (fields pass
+    // Enter on to their parent).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (focused && card_->isAncestorOf(focused)) {
+            focused->click();
+            return;
+        }
+        for (QPushButton* b : card_->findChildren<QPushButton*>())
+            if (b->isDefault() && b->isVisible() && b->isEnabled()) {
+                b->click();
+                return;
+            }
     }
     QWidget::keyPressEvent(event);
 }

@@ -27,7 +27,7 @@ QPushButton* plainButton(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #5D4037; border: none;"
-                                    " padding: 8px 16px; font-weight: 600; border-radius: 8px; }"
+                                    " padding: 8px 16px; font-weight: 600; font-size: 14px; border-radius: 8px; }"
                                     "QPushButton:hover, QPushButton:focus { background: rgba(93,64,55,0.10); }"));
     return b;
 }
@@ -36,7 +36,7 @@ QPushButton* filledButton(const QString& text, const QColor& color, QWidget* par
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; padding: 8px 18px;"
-                                    " font-weight: 700; border-radius: 10px; }"
+                                    " font-weight: 700; font-size: 14px; border-radius: 10px; }"
                                     "QPushButton:hover, QPushButton:focus { background: %2; }")
                          .arg(color.name(), color.darker(115).name()));
     b->setDefault(true);

@@ -126,6 +126,8 @@ void TarnwickScreen::onMenuEntry(SideMenu::Entry entry) {
 }
 
 void TarnwickScreen::refresh() {
+    if (FrameHooks::instance().syncTrayTexts)
+        FrameHooks::instance().syncTrayTexts(*this);
     const NotebookData& data = state_->data();
     const PaperTheme theme = paperTheme(data.paperTheme);
     const bool english = state_->isEnglish();

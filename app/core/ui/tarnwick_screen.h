@@ -66,6 +66,8 @@ struct FrameHooks {
     // Widgets for the header's reserved places, made once per screen.
     std::function<QWidget*(TarnwickScreen&)> syncBadge;
     std::function<QWidget*(TarnwickScreen&)> assistantChip;
+    // Runs before every redraw of the frame, so the tray's texts follow the language.
+    std::function<void(TarnwickScreen&)> syncTrayTexts;
     // The account shown at the top of the side menu (nullopt: not signed in).
     std::function<std::optional<SideMenu::Account>()> account;
 

@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "planner/calendar_grid.h"
 #include "planner/date_text.h"
 #include "planner/day_keys.h"
@@ -20,6 +21,10 @@ private slots:
         // A key with leading zeros still names the day when read, but is never made.
         QCOMPARE(keyToDate(QStringLiteral("2026-01-09")), QDate(2026, 1, 9));
         QVERIFY(dateKey(QDate(2026, 1, 9)) != QStringLiteral("2026-01-09"));
+        ScopedManualClock clock(LocalDateTime(2026, 12, 31, 23, 59, 59));
+        QCOMPARE(todayKey(), QStringLiteral("2026-12-31"));
+        clock->advanceSeconds(1);
+        QCOMPARE(todayKey(), QStringLiteral("2027-1-1")); // read at the moment of the call
     }
 
     void keysThatAreNotDays_data() {

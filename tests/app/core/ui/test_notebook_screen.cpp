@@ -8,6 +8,7 @@
 #include "core/ui/notebook_body.h"
 #include "core/ui/page_turn.h"
 #include "core/ui/paper_page.h"
+#include "core/ui/shared_dialogs.h"
 #include "core/ui/side_menu.h"
 #include "core/ui/spiral_binding.h"
 #include "core/ui/tarnwick_screen.h"
@@ -49,7 +50,7 @@ private slots:
         screen.state().setState([&] {
             screen.state().data().paperTheme = theme;
             screen.state().data().tasks[QStringLiteral("2026-1-14")].push_back(
-                std::make_unique<TaskItem>(QStringLiteral("t_1"), QStringLiteral("Dentist"), QStringLiteral("🔥")));
+                std::make_unique<TaskItem>(QStringLiteral("Dentist"), QStringLiteral("🔥")));
         });
         screen.resize(1366, 820 - 32);
         screen.show();
@@ -187,6 +188,48 @@ private slots:
         QCOMPARE(screen.state().selectedDate, LocalDateTime(2026, 3, 5));
         spread->calendar()->nextButton()->click();
         QCOMPARE(spread->calendar()->monthTitle(), english ? QStringLiteral("Jan 2026") : QStringLiteral("يناير 2026"));
+    }
+
+    // A calendar with a selected day, today and tinted days, a turn in progress and a confirmation, as pictures.
+    void calendarTurnAndConfirmation() {
+        ScopedManualClock clock(LocalDateTime(2026, 1, 9, 10, 30));
+        TarnwickScreen screen(false);
+        screen.state().setState([&] {
+            auto& data = screen.state().data();
+            data.tasks[QStringLiteral("2026-1-14")].push_back(
+                std::make_unique<TaskItem>(QStringLiteral("طبيب الأسنان"), QStringLiteral("🔥")));
+            data.appointments[QStringLiteral("2026-1-27")].push_back(std::make_unique<AppointmentItem>(
+                QStringLiteral("اجتماع"), QStringLiteral("09:00 AM"), 1));
+            data.tasks[QStringLiteral("2026-1-28")]; // an empty list does not tint
+            data.tasks[QStringLiteral("not-a-day")].push_back(
+                std::make_unique<TaskItem>(QStringLiteral("x"), QStringLiteral("🔥")));
+        });
+        screen.resize(1366, 788);
+        screen.show();
+        QVERIFY(PlannerSpread::dayHasEntries(screen.state(), QDate(2026, 1, 27)));
+        QVERIFY(!PlannerSpread::dayHasEntries(screen.state(), QDate(2026, 1, 28)));
+        MiniCalendarGrid* grid = screen.plannerSpread()->calendar()->grid();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->centreOfDay(20));
+        QVERIFY(screen.state().turnForward);
+        QTRY_VERIFY(screen.state().pageTurnController()->currentTime() > 120);
+        shoot(screen, QStringLiteral("turn-forward"));
+        QTRY_VERIFY(!screen.state().turning);
+        shoot(screen, QStringLiteral("calendar-ar"));
+        const QRect card = screen.plannerSpread()->calendar()->geometry();
+        const QPoint at = screen.plannerSpread()->calendar()->mapTo(&screen, QPoint(0, 0));
+        if (!qEnvironmentVariable("VELMORA_SHOT_DIR").isEmpty())
+            screen.grab(QRect(at, card.size()))
+                .scaled(card.size() * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                .save(QDir(qEnvironmentVariable("VELMORA_SHOT_DIR")).filePath("calendar-zoom.png"));
+
+        bool answered = false;
+        dialogs::confirmDelete(&screen, false, QStringLiteral("سيتم حذف المهمة \"طبيب الأسنان\" نهائياً."),
+                               QStringLiteral("The task \"Dentist\" will be deleted for good."),
+                               [&](bool) { answered = true; });
+        QTest::qWait(50);
+        shoot(screen, QStringLiteral("confirm-ar"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(answered);
     }
 
     void closingDuringATurnIsSafe() {

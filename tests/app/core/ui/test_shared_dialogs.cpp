@@ -39,6 +39,8 @@ private slots:
             QTest::newRow(QByteArray(lang).append("no").constData()) << english << "no" << false;
             QTest::newRow(QByteArray(lang).append("escape").constData()) << english << "escape" << false;
             QTest::newRow(QByteArray(lang).append("tap outside").constData()) << english << "outside" << false;
+            // The safe answer has the focus, so Enter keeps the item.
+            QTest::newRow(QByteArray(lang).append("enter").constData()) << english << "enter" << false;
         }
     }
     void confirmAnswers() {
@@ -65,6 +67,8 @@ private slots:
             QTest::mouseClick(no, Qt::LeftButton);
         else if (how == "escape")
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else if (how == "enter")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         else
             QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(answer, std::optional<bool>(expected));
@@ -145,7 +149,7 @@ private slots:
             },
             "ar", "en", [&] { closed = true; });
         field->insert(QStringLiteral("Call mum 📞")); // keyClicks takes Latin-1 only
-        QTest::mouseClick(openDialog()->findChild<QPushButton*>(QStringLiteral("editSave")), Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Return); // Enter in a field saves
         QCOMPARE(stored, QStringLiteral("Call mum 📞"));
         QVERIFY(closed);
     }
