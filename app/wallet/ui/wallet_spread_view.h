@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QBoxLayout;
+class QLabel;
+class QToolButton;
+class TarnwickScreenState;
+
+namespace wallet {
+class HistoryList;
+}
+
+namespace wallet::ui {
+
+class Spinner;
+
+// The wallet page: header with the rates line, the totals line, the accounts row (cards, savings box, add card),
+// the action buttons, and the history list taking the remaining height. It keeps no data of its own: every
+// change of the screen state redraws it from the state.
+class WalletSpreadView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit WalletSpreadView(TarnwickScreenState& state, QWidget* parent = nullptr);
+
+    // Redraws everything from the state (called on every change of the state).
+    void refresh();
+    HistoryList* history() const { return history_; }
+
+    // Seams for the parts that arrive with the installments and the report: extra figures on the totals line
+    // and extra action buttons (added after the built-in ones, rebuilt with the language).
+    std::function<QString(const TarnwickScreenState&)> extraTotals;
+    std::function<void(QBoxLayout* slot)> buildInstallments;
+
+public slots:
+    void refreshRatesNow();
+
+private:
+    void rebuildCards();
+    void rebuildActions();
+    QColor ink() const;
+
+    TarnwickScreenState& state_;
+    QLabel* title_;
+    QLabel* ratesIcon_;
+    QLabel* ratesText_;
+    QToolButton* refreshButton_;
+    Spinner* spinner_;
+    QLabel* totals_;
+    QWidget* cards_;
+    QWidget* actions_;
+    QWidget* divider_;
+    QLabel* historyHeading_;
+    HistoryList* history_;
+    int builtLanguage_ = -1;
+    int builtTheme_ = -1;
+};
+
+} // namespace wallet::ui
