@@ -17,8 +17,8 @@ namespace {
 // One row of the menu: a brown icon at its start, a title and an optional small line.
 class MenuRow final : public QWidget {
 public:
-    MenuRow(LineIcon icon, const QString& title, const QString& subtitle, bool strong, std::function<void()> onClick,
-            QWidget* parent)
+    MenuRow(LineIcon icon, const QString& title, const QString& subtitle, bool strong, bool english,
+            std::function<void()> onClick, QWidget* parent)
         : QWidget(parent), onClick_(std::move(onClick)) {
         setObjectName(QStringLiteral("sideMenuEntry"));
         setAccessibleName(title);
@@ -38,12 +38,16 @@ public:
         titleLabel->setObjectName(QStringLiteral("entryTitle"));
         titleLabel->setFont(sizedFont(font(), 15, strong ? QFont::Bold : QFont::DemiBold));
         titleLabel->setStyleSheet(strong ? QStringLiteral("color: #5D4037;") : QStringLiteral("color: #2C2520;"));
+        // Aligned to the reading start of the menu even when the text is in the other language.
+        const Qt::Alignment start = Qt::AlignAbsolute | (english ? Qt::AlignLeft : Qt::AlignRight);
+        titleLabel->setAlignment(start | Qt::AlignVCenter);
         texts->addWidget(titleLabel);
         if (!subtitle.isEmpty()) {
             auto* sub = new QLabel(subtitle, this);
             sub->setWordWrap(true);
             sub->setFont(sizedFont(font(), 12));
             sub->setStyleSheet(QStringLiteral("color: #7A6E66;"));
+            sub->setAlignment(start | Qt::AlignVCenter);
             texts->addWidget(sub);
         }
         row->addLayout(texts, 1);
@@ -133,7 +137,8 @@ void SideMenu::rebuild() {
     }
     auto t = [this](const char* ar, const char* en) { return QString::fromUtf8(english_ ? en : ar); };
     auto add = [this](LineIcon icon, const QString& title, Entry entry, const QString& sub = {}, bool strong = false) {
-        panelLayout_->addWidget(new MenuRow(icon, title, sub, strong, [this, entry] { choose(entry); }, panel_));
+        panelLayout_->addWidget(
+            new MenuRow(icon, title, sub, strong, english_, [this, entry] { choose(entry); }, panel_));
     };
 
     // Account header on dark brown: logo on a round cream badge, the name and a second line.

@@ -3,6 +3,7 @@
 #include "core/notebook_data.h"
 #include "core/records.h"
 #include "core/screen_state.h"
+#include "core/ui/app_root.h"
 #include "core/ui/header_bar.h"
 #include "core/ui/index_tabs.h"
 #include "core/ui/notebook_body.h"
@@ -36,6 +37,8 @@ void shoot(QWidget& w, const QString& name) {
 class TestNotebookScreen : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { TarnwickApp::applyTheme(); } // the app's fonts and palette, as in the running program
+
     void layoutInBothLanguages_data() {
         QTest::addColumn<bool>("english");
         QTest::addColumn<int>("theme");
@@ -86,6 +89,12 @@ private slots:
         QVERIFY(screen.header()->clockText().endsWith(english ? QStringLiteral("1:00:00 PM")
                                                                : QStringLiteral("1:00:00 م")));
         shoot(screen, english ? QStringLiteral("planner-en-dark") : QStringLiteral("planner-ar-cream"));
+        screen.resize(1920, 1080 - 32);
+        QTRY_COMPARE(spread->schedulePage()->width() - spread->tasksPage()->width() > 0, true);
+        QCoreApplication::processEvents();
+        shoot(screen, english ? QStringLiteral("planner-en-dark-1920") : QStringLiteral("planner-ar-cream-1920"));
+        screen.resize(1366, 820 - 32);
+        QCoreApplication::processEvents();
         screen.header()->menuButton()->click();
         QTRY_COMPARE(screen.sideMenu()->findChild<QWidget*>("sideMenuPanel")->x(), 0);
         shoot(screen, english ? QStringLiteral("menu-en") : QStringLiteral("menu-ar"));
