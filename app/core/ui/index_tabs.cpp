@@ -2,6 +2,7 @@
 
 #include "core/ui/ui_metrics.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +17,7 @@ IndexTab::IndexTab(const QColor& color, QWidget* parent)
     : QWidget(parent), color_(color), animation_(new QVariantAnimation(this)) {
     setFixedSize(selectedWidth + kShadowRoom, tabHeight);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     animation_->setDuration(animationMs);
     animation_->setEasingCurve(QEasingCurve::OutCubic);
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -61,7 +63,7 @@ void IndexTab::paintEvent(QPaintEvent*) {
         p.fillPath(shadow, QColor(0, 0, 0, selected_ ? 12 : 8));
     }
     p.fillPath(shape, color_);
-    p.setPen(QPen(QColor(0, 0, 0, 30), 1));
+    p.setPen(hasFocus() ? QPen(QColor(0xFF, 0xB3, 0x00), 1.5) : QPen(QColor(0, 0, 0, 30), 1));
     p.drawPath(shape);
 
     QFont f = font();
@@ -78,6 +80,13 @@ void IndexTab::paintEvent(QPaintEvent*) {
 void IndexTab::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
+}
+
+void IndexTab::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        emit clicked();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 IndexTabsColumn::IndexTabsColumn(QWidget* parent)

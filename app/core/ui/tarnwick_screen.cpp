@@ -38,6 +38,8 @@ TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
     planner_ = new PlannerSpread(*state_);
     planner_->schedulePage()->setRightCornerRadius(NotebookBody::radius);
     wallet_ = makeWalletSpread(*state_, nullptr);
+    if (auto* page = qobject_cast<PaperPage*>(wallet_)) // the notebook's outer corners stay round
+        page->setRightCornerRadius(NotebookBody::radius);
     spreads_->addWidget(planner_);
     spreads_->addWidget(wallet_);
     notebook_->setSpread(spreads_);

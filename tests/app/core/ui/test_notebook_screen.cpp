@@ -135,6 +135,7 @@ private slots:
         QTest::mouseClick(screen.indexTabs()->tab(1), Qt::LeftButton);
         QCOMPARE(screen.state().spreadIndex, 1);
         QCOMPARE(screen.currentSpread(), screen.walletSpread());
+        shoot(screen, QStringLiteral("wallet-en"));
         // Switching the language keeps the wallet spread.
         screen.sideMenu()->open();
         screen.sideMenu()->choose(SideMenu::Entry::Language);
