@@ -154,6 +154,29 @@ private slots:
         QVERIFY(closed);
     }
 
+    void tabStaysInsideTheDialog() {
+        auto* below = new QLineEdit(window.get()); // a field of the screen under the dialog
+        below->show();
+        QPointer<QLineEdit> first, second;
+        showEditDialog(
+            window.get(), false,
+            [&](const std::function<void()>&) {
+                auto* box = new QWidget;
+                auto* layout = new QVBoxLayout(box);
+                layout->addWidget(first = new QLineEdit);
+                layout->addWidget(second = new QLineEdit);
+                return box;
+            },
+            [](QWidget*) { return SaveOutcome::Saved; }, "ar", "en");
+        QVERIFY(first->hasFocus());
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(openDialog()->isAncestorOf(QApplication::focusWidget()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!openDialog());
+    }
+
     void redrawRebuildsTheBody() {
         int builds = 0;
         std::function<void()> redraw;
