@@ -115,7 +115,7 @@ HTTPS. Every option can also be given as the environment variable shown; the com
   --cert FILE       PEM certificate to serve, with --key. Without both, DIR/cert.pem and DIR/key.pem are used
   --key FILE        and made on first start (self-signed ECDSA P-256 for the listen addresses); the app pins
                     cert.pem. [VELMORA_SERVER_TLS_CERT, VELMORA_SERVER_TLS_KEY]
-  --threads N       Worker threads, one per open connection. [VELMORA_SERVER_THREADS]  default: 64
+  --threads N       Worker threads, one per open connection. [VELMORA_SERVER_THREADS]  default: 256
   --rate-limit N    Account requests (sign-up, sign-in, account deletion) per client address per minute.
                     [VELMORA_SERVER_RATE_LIMIT]  default: 30
   --max-body BYTES  Largest request body accepted. [VELMORA_SERVER_MAX_BODY]  default: 8388608

@@ -16,7 +16,7 @@ struct Options {
     std::string db;  // empty: SQLite file in dataDir
     std::string certFile;
     std::string keyFile;
-    int threads = 64;
+    int threads = 256;
     std::int64_t rateLimit = 30;
     std::size_t maxBody = 8 * 1024 * 1024;
     bool help = false;

@@ -78,6 +78,7 @@ HttpServer::HttpServer(Context& ctx, const ServerSettings& settings)
     const int threads = settings.threads;
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     server_->set_payload_max_length(settings.maxBody);
+    server_->set_tcp_nodelay(true);  // answers go out at once, not after the peer's delayed ACK
     server_->set_keep_alive_max_count(10000);
     server_->set_keep_alive_timeout(5);
     server_->set_read_timeout(30);

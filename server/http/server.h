@@ -14,7 +14,7 @@ namespace velmora::server::http {
 struct ServerSettings {
     std::string certFile;
     std::string keyFile;
-    int threads = 64;
+    int threads = 256;
     std::size_t maxBody = 8 * 1024 * 1024;
 };
 

@@ -26,6 +26,7 @@ Client::Client(int port, const std::string& certFile) : client_(std::make_unique
     client_->set_read_timeout(60);
     client_->set_write_timeout(60);
     client_->set_keep_alive(true);
+    client_->set_tcp_nodelay(true);
 }
 
 Client::~Client() = default;
