@@ -62,6 +62,7 @@ int run(Options o) {
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    bool listenDone = false;
 
     // Signals are blocked in every thread and taken here, so a SIGTERM stops the server cleanly.
     std::thread signals([&] {
@@ -71,12 +72,17 @@ int run(Options o) {
         sigaddset(&set, SIGINT);
         int sig = 0;
         sigwait(&set, &sig);
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-        }
+        std::unique_lock lock(mutex);
+        stopping = true;
         wake.notify_all();
-        server.stop();
+        // A signal that comes before the server loop has started finds nothing to stop yet: ask again until
+        // the loop has ended.
+        while (!listenDone) {
+            lock.unlock();
+            server.stop();
+            lock.lock();
+            wake.wait_for(lock, std::chrono::milliseconds(50), [&] { return listenDone; });
+        }
     });
     std::thread purger([&] {
         std::unique_lock lock(mutex);
@@ -93,6 +99,11 @@ int run(Options o) {
     });
 
     server.listen();
+    {
+        std::lock_guard lock(mutex);
+        listenDone = true;
+    }
+    wake.notify_all();
     pthread_kill(signals.native_handle(), SIGTERM);  // when listening ended on its own
     signals.join();
     purger.join();
