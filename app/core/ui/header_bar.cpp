@@ -179,11 +179,15 @@ HeaderBar::HeaderBar(QWidget* parent)
 }
 
 void HeaderBar::setEnglish(bool english) {
+    if (english == english_)
+        return;
     english_ = english;
     applyTexts();
 }
 
 void HeaderBar::setTheme(int themeIndex) {
+    if (themeIndex == theme_)
+        return;
     theme_ = themeIndex;
     applyColors();
     update();
@@ -196,6 +200,8 @@ void HeaderBar::setClockText(const QString& text) {
 QString HeaderBar::clockText() const { return clockPill_->text(); }
 
 void HeaderBar::setMaximized(bool maximized) {
+    if (maximized == maximized_)
+        return;
     maximized_ = maximized;
     applyTexts();
     applyColors();

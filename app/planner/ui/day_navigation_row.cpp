@@ -44,7 +44,7 @@ void DayNavigationRow::setDay(const QDate& day, bool english, bool darkPaper) {
     back_->setToolTip(english ? QStringLiteral("Previous day") : QStringLiteral("اليوم السابق"));
     forward_->setToolTip(english ? QStringLiteral("Next day") : QStringLiteral("اليوم التالي"));
     date_->setText(planner::formatFullDate(day, english));
-    date_->setStyleSheet(QStringLiteral("color: %1;").arg(brown.name()));
+    setStyleSheetIfChanged(date_, QStringLiteral("color: %1;").arg(brown.name()));
 }
 
 QString DayNavigationRow::dateText() const { return date_->text(); }

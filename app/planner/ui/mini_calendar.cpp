@@ -188,10 +188,10 @@ void MiniCalendar::refresh() {
     const QString buttonStyle = QStringLiteral("QToolButton { color: %1; border: none; border-radius: 11px; }"
                                                "QToolButton:hover { background: rgba(141,110,99,0.18); }")
                                     .arg(brown.name());
-    previous_->setStyleSheet(buttonStyle);
-    next_->setStyleSheet(buttonStyle);
+    setStyleSheetIfChanged(previous_, buttonStyle);
+    setStyleSheetIfChanged(next_, buttonStyle);
     title_->setText(planner::monthTitle(m.shownMonth, m.english));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(m.ink.name()));
+    setStyleSheetIfChanged(title_, QStringLiteral("color: %1;").arg(m.ink.name()));
 
     const auto labels = weekdays_->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     const auto row = planner::weekdayRow(m.weekStart);
@@ -202,7 +202,7 @@ void MiniCalendar::refresh() {
         labels[c]->setText(planner::weekdayShort(weekday, m.english));
         // Friday, the weekly day off, is red.
         const QColor color = weekday == 5 ? QColor(0xD3, 0x2F, 0x2F) : faded;
-        labels[c]->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+        setStyleSheetIfChanged(labels[c], QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
     }
     grid_->setModel(&model_);
     const QSize hint = grid_->sizeHint();
