@@ -56,18 +56,23 @@ std::string trimmed(std::string_view s) {
     return std::string(s);
 }
 
+// A NUL inside a text ("\u0000" in JSON) would be cut off by C-string database interfaces and silently name
+// another record or account, so no text field may hold one.
 const std::string& requireString(const ordered_json& object, const char* key) {
     auto it = object.find(key);
     if (it == object.end() || !it->is_string())
         throw badRequest();
-    return it->get_ref<const std::string&>();
+    const auto& text = it->get_ref<const std::string&>();
+    if (text.find('\0') != std::string::npos)
+        throw badRequest();
+    return text;
 }
 
 std::string optionalString(const ordered_json& object, const char* key) {
     auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return {};
-    if (!it->is_string())
+    if (!it->is_string() || it->get_ref<const std::string&>().find('\0') != std::string::npos)
         throw badRequest();
     return it->get<std::string>();
 }

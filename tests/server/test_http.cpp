@@ -125,6 +125,7 @@ TEST_F(HttpTest, MalformedBodiesGetClean4xxAndTheServerKeepsServing) {
         {"/v1/sync", "{\"changes\":" + std::string(10000, '[') + std::string(10000, ']') + "}", 400, "bad_request"},
         {"/v1/sync", "{\"a\":" + deep, 400, "bad_request"},
         {"/v1/sync", "\xff\xfe{}", 400, "bad_request"},
+        {"/v1/sync", R"({"changes":[{"id":"t_odd\u0000","kind":"task","base":0,"data":{}}]})", 400, "bad_request"},
         {"/v1/signup/start", R"({"username":"x' OR '1'='1","displayName":"Robert"})", 400, "bad_username"},
         {"/v1/signup/start", R"({"username":"'; DROP TABLE accounts;--","displayName":"Robert"})", 400, "bad_username"},
         {"/v1/signup/start", R"({"username":"مستخدم","displayName":"Robert"})", 400, "bad_username"},

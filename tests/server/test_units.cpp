@@ -128,6 +128,8 @@ TEST(Requests, MalformedBodiesAreRefusedCleanly) {
         {"id too long", R"({"changes":[{"id":")" + std::string(201, 'x') + R"(","kind":"task","base":0,"data":{}}]})"},
         {"kind too long", R"({"changes":[{"id":"t","kind":")" + std::string(41, 'k') + R"(","base":0,"data":{}}]})"},
         {"deep nesting", deepObject},
+        {"NUL in id", R"({"changes":[{"id":"t_1\u0000x","kind":"task","base":0,"data":{}}]})"},
+        {"NUL in kind", R"({"changes":[{"id":"t_1","kind":"\u0000","base":0,"data":{}}]})"},
         {"bad utf-8", "{\"changes\":[{\"id\":\"\xff\",\"kind\":\"task\",\"base\":0,\"data\":{}}]}"},
     };
     for (const auto& [name, body] : cases)
@@ -145,6 +147,9 @@ TEST(Requests, MalformedBodiesAreRefusedCleanly) {
     for (const char* body : {R"({"username":1,"displayName":"ab"})", R"({"username":"abc"})", "[]", "null"})
         EXPECT_EQ(statusOf([&] { http::parseSignupStart(body); }), 400) << body;
     EXPECT_EQ(statusOf([] { http::parseLogin(R"({"username":"abc","code":123456})"); }), 400);
+    EXPECT_EQ(statusOf([] { http::parseLogin(R"({"username":"abc\u0000","code":"123456"})"); }), 400);
+    EXPECT_EQ(statusOf([] { http::parseSignupStart(R"({"username":"abc","displayName":"Al\u0000ce"})"); }), 400);
+    EXPECT_EQ(statusOf([] { http::parseLogin(R"({"username":"abc","code":"1","device":"PC\u0000"})"); }), 400);
     EXPECT_EQ(statusOf([] { http::parseProfile(R"({"displayName":"ab","showUsername":"true"})"); }), 400);
     EXPECT_EQ(statusOf([] { http::parseId(R"({"id":""})"); }), 400);
     for (const char* since : {"-1", "abc", "1e3", "99999999999999999999", " 1"})
