@@ -1,0 +1,169 @@
+#include "planner/tasks.h"
+
+#include "planner/day_keys.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace planner {
+
+const QStringList& priorities() {
+    static const QStringList list{QStringLiteral("🚨"), QStringLiteral("🔥"), QStringLiteral("⭐"),
+                                  QStringLiteral("📌")};
+    return list;
+}
+
+namespace {
+
+// Whether a task stored under another day than `day` appears on that day's page.
+bool shownAway(const TaskItem& task, const QString& homeDay, const QString& day, const std::optional<QDate>& date) {
+    if (!task.isGroup())
+        return false;
+    if (task.isDone)
+        return task.doneKey == day;
+    if (!date)
+        return false;
+    const std::optional<QDate> home = tryKeyToDate(homeDay);
+    return home && *date >= *home;
+}
+
+bool shownAtHome(const TaskItem& task, const QString& day) {
+    if (!task.isGroup() || !task.isDone)
+        return true;
+    return !task.doneKey || *task.doneKey == day;
+}
+
+} // namespace
+
+std::vector<VisibleTask> visibleTasks(const TaskMap& tasks, const QString& day) {
+    const std::optional<QDate> date = tryKeyToDate(day);
+    std::vector<VisibleTask> carried;
+    const TaskList* own = nullptr;
+    for (const auto& [homeDay, list] : tasks) {
+        if (homeDay == day) {
+            own = &list;
+            continue;
+        }
+        for (const auto& task : list)
+            if (shownAway(*task, homeDay, day, date))
+                carried.push_back({task.get(), homeDay});
+    }
+    if (own)
+        for (const auto& task : *own)
+            if (shownAtHome(*task, day))
+                carried.push_back({task.get(), day});
+    return carried;
+}
+
+std::vector<TaskRow> taskRows(const TaskMap& tasks, const QString& day, const CollapsedGroups& collapsed) {
+    std::vector<TaskRow> rows;
+    for (const VisibleTask& visible : visibleTasks(tasks, day)) {
+        rows.push_back({visible.task, visible.homeDay, nullptr});
+        if (!visible.task->isGroup() || collapsed.contains(visible.task))
+            continue;
+        for (const auto& subtask : visible.task->subtasks)
+            rows.push_back({subtask.get(), visible.homeDay, visible.task});
+    }
+    return rows;
+}
+
+TaskItem* submitQuickTask(TaskMap& tasks, const QString& day, const QString& text, const QString& priority) {
+    const QString title = text.trimmed();
+    if (title.isEmpty())
+        return nullptr;
+    TaskList& list = tasks[day];
+    list.insert(list.begin(), std::make_unique<TaskItem>(title, priority));
+    return list.front().get();
+}
+
+bool toggleTask(TaskItem& task, TaskItem* parent, const QString& todayKey) {
+    if (task.isGroup())
+        return false;
+    task.isDone = !task.isDone;
+    if (parent)
+        parent->refreshGroupDone(todayKey);
+    return true;
+}
+
+bool editTask(TaskItem& task, const QString& title, const QString& priority) {
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    task.title = trimmed;
+    task.priority = priority;
+    return true;
+}
+
+namespace {
+
+bool removeFrom(TaskList& list, const TaskItem* task) {
+    const auto it = std::find_if(list.begin(), list.end(), [task](const auto& item) { return item.get() == task; });
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+} // namespace
+
+bool deleteTask(TaskMap& tasks, const QString& homeDay, const TaskItem* task) {
+    TaskList* list = tasks.find(homeDay);
+    return list && removeFrom(*list, task);
+}
+
+bool deleteSubtask(TaskItem& group, const TaskItem* subtask, const QString& todayKey) {
+    if (!removeFrom(group.subtasks, subtask))
+        return false;
+    if (group.isGroup())
+        group.refreshGroupDone(todayKey);
+    else
+        group.doneKey.reset();
+    return true;
+}
+
+TaskItem* addSubtask(TaskItem& group, const QString& text, const QString& todayKey, CollapsedGroups& collapsed) {
+    const QString title = text.trimmed();
+    if (title.isEmpty())
+        return nullptr;
+    group.subtasks.push_back(std::make_unique<TaskItem>(title, group.priority));
+    group.refreshGroupDone(todayKey);
+    collapsed.erase(&group);
+    return group.subtasks.back().get();
+}
+
+bool holdsTask(const TaskMap& tasks, const TaskItem* task) {
+    for (const auto& [day, list] : tasks)
+        for (const auto& top : list) {
+            if (top.get() == task)
+                return true;
+            for (const auto& inside : top->subtasks)
+                if (inside.get() == task)
+                    return true;
+        }
+    return false;
+}
+
+Bilingual deleteTaskQuestion(const TaskItem& task) {
+    Bilingual text{QStringLiteral("هل تريد حذف المهمة \"%1\"؟").arg(task.title),
+                   QStringLiteral("Delete the task \"%1\"?").arg(task.title)};
+    const auto inside = task.subtasks.size();
+    if (inside > 0) {
+        text.ar += QStringLiteral("\nوسيتم حذف %1 مهام فرعية معها.").arg(inside);
+        text.en += QStringLiteral("\nAnd the %1 tasks inside it.").arg(inside);
+    }
+    return text;
+}
+
+Bilingual deleteSubtaskQuestion(const TaskItem& group, const TaskItem& subtask) {
+    return {QStringLiteral("هل تريد حذف \"%1\" من \"%2\"؟").arg(subtask.title, group.title),
+            QStringLiteral("Delete \"%1\" from \"%2\"?").arg(subtask.title, group.title)};
+}
+
+Bilingual groupCheckMessage() {
+    return {QStringLiteral("تُحدَّد المهمة المجمّعة كمنجزة تلقائياً عند إنجاز جميع المهام بداخلها"),
+            QStringLiteral("A group is checked automatically when all its tasks are done")};
+}
+
+Bilingual emptyTaskWarning() { return {QStringLiteral("⚠️ اكتب المهمة"), QStringLiteral("⚠️ Enter the task")}; }
+
+} // namespace planner

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/ordered_map.h"
+#include "core/records.h"
+#include "planner/bilingual.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <unordered_set>
+#include <vector>
+
+// The rules of the tasks page as plain functions over the day map: which tasks a day shows, the rows of the
+// page, and every change the page makes. The view asks its questions first and then calls these.
+namespace planner {
+
+using TaskMap = OrderedMap<QString, TaskList>;
+using CollapsedGroups = std::unordered_set<const TaskItem*>;
+
+// The four priorities, in the order of every picker.
+const QStringList& priorities();
+
+// A top-level task shown on a page, with the day under which it is stored.
+struct VisibleTask {
+    TaskItem* task = nullptr;
+    QString homeDay;
+};
+
+// One row of the page: a task, its home day, and its group (null for a top-level task).
+struct TaskRow {
+    TaskItem* task = nullptr;
+    QString homeDay;
+    TaskItem* parent = nullptr;
+};
+
+// The top-level tasks of a day's page: open groups carried forward from earlier days and groups completed on
+// this day but written on another come first, in the map's order; then the day's own tasks in stored order.
+// A done group shows only on the day it was completed. Keys that name no date never carry anything forward.
+std::vector<VisibleTask> visibleTasks(const TaskMap& tasks, const QString& day);
+
+// The visible tasks with the inside tasks of every unfolded group below their group.
+std::vector<TaskRow> taskRows(const TaskMap& tasks, const QString& day, const CollapsedGroups& collapsed);
+
+// Adds the trimmed text at the front of the day's list; null (nothing added) when it is blank.
+TaskItem* submitQuickTask(TaskMap& tasks, const QString& day, const QString& text, const QString& priority);
+
+// Ticks or unticks a row. A group's own box is never ticked by hand: answers false and changes nothing.
+// An inside task brings its group in line, completing it under todayKey (the real date, not the page's).
+bool toggleTask(TaskItem& task, TaskItem* parent, const QString& todayKey);
+
+// Stores the trimmed title and the priority; false (nothing changed) when the title is blank.
+bool editTask(TaskItem& task, const QString& title, const QString& priority);
+
+// Removes a top-level task with its inside tasks from its home day's list (the day list stays, maybe empty).
+bool deleteTask(TaskMap& tasks, const QString& homeDay, const TaskItem* task);
+
+// Removes an inside task. A group left without inside tasks is a plain task again: its tick stays as it was
+// and its completion day is forgotten; otherwise the group follows its remaining inside tasks.
+bool deleteSubtask(TaskItem& group, const TaskItem* subtask, const QString& todayKey);
+
+// Appends the trimmed text as an inside task with the group's priority, reopens a done group when needed and
+// unfolds the group. Null (nothing added) when the text is blank.
+TaskItem* addSubtask(TaskItem& group, const QString& text, const QString& todayKey, CollapsedGroups& collapsed);
+
+// Whether the task is still held by the map, at the top of a day or inside a group. Dialogs that outlive a
+// redraw check this before they change a task, since sync may have replaced it meanwhile.
+bool holdsTask(const TaskMap& tasks, const TaskItem* task);
+
+// Texts of the tasks page.
+Bilingual deleteTaskQuestion(const TaskItem& task);
+Bilingual deleteSubtaskQuestion(const TaskItem& group, const TaskItem& subtask);
+Bilingual groupCheckMessage();
+Bilingual emptyTaskWarning();
+
+} // namespace planner

@@ -1,0 +1,224 @@
+#include "planner/ui/schedule_page.h"
+
+#include "core/notebook_data.h"
+#include "core/screen_state.h"
+#include "core/ui/paper_theme.h"
+#include "core/ui/shared_dialogs.h"
+#include "core/ui/ui_metrics.h"
+#include "planner/appointments.h"
+#include "planner/day_keys.h"
+#include "planner/hour_slots.h"
+#include "wallet/ui/notice.h"
+#include "planner/ui/planner_icons.h"
+#include "planner/ui/schedule_dialogs.h"
+#include "planner/ui/schedule_hour_list.h"
+#include "planner/ui/schedule_quick_bar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// The first ruled line of the page is at 96 and rows are 36 high, so the hour list begins 60 from the top.
+constexpr int listTop = 96 - HourListView::rowHeight;
+const QColor bookedElsewhereColour(0x00, 0x69, 0x5C); // teal 800
+} // namespace
+
+struct BookingRequest {
+    planner::QuickBooking booking;
+    QDate day;
+};
+
+SchedulePage::SchedulePage(TarnwickScreenState& state, QWidget* dayNavigationRow, QWidget* parent)
+    : QWidget(parent), state_(state), title_(new QLabel(this)), scroll_(new QScrollArea(this)),
+      hours_(new HourListView), bar_(new QuickAppointmentBar(this)) {
+    setObjectName(QStringLiteral("schedulePage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(22, 0, 22, 14);
+    layout->setSpacing(0);
+
+    auto* head = new QWidget(this);
+    head->setFixedHeight(listTop);
+    auto* headLayout = new QVBoxLayout(head);
+    headLayout->setContentsMargins(0, 2, 0, 2);
+    headLayout->setSpacing(0);
+    title_->setObjectName(QStringLiteral("scheduleTitle"));
+    title_->setFont(sizedFont(title_->font(), 21, QFont::Bold));
+    headLayout->addWidget(title_);
+    if (dayNavigationRow) {
+        dayNavigationRow->setParent(head);
+        headLayout->addWidget(dayNavigationRow, 0, Qt::AlignLeading);
+    }
+    headLayout->addStretch(1);
+    layout->addWidget(head);
+
+    scroll_->setObjectName(QStringLiteral("hourScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setWidget(hours_);
+    hours_->setAutoFillBackground(false);
+    layout->addWidget(scroll_, 1);
+    layout->addSpacing(8);
+    layout->addWidget(bar_);
+
+    connect(hours_, &HourListView::rowClicked, this, &SchedulePage::onRow);
+    connect(hours_, &HourListView::chipClicked, this, &SchedulePage::onChip);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (scroll_->verticalScrollBar()->maximum() > 0)
+            state_.hoursScrollOffset = value;
+    });
+    connect(bar_->field(), &QLineEdit::textChanged, this, [this](const QString& text) { state_.apptInput = text; });
+    connect(bar_->field(), &QLineEdit::returnPressed, this, &SchedulePage::submitQuickAppointment);
+    connect(bar_->saveButton(), &QToolButton::clicked, this, &SchedulePage::submitQuickAppointment);
+    connect(bar_->levels(), &LevelDots::levelClicked, this,
+            [this](int level) { state_.setViewState([&] { state_.quickLevel = level; }); });
+    connect(bar_->dateChip(), &QToolButton::clicked, this, [this] {
+        QPointer<SchedulePage> self(this);
+        schedule_ui::pickDate(this, state_.quickDate.date(), [self](std::optional<QDate> day) {
+            if (self && day)
+                self->state_.setViewState([&] { self->state_.quickDate = LocalDateTime(*day); });
+        });
+    });
+    connect(bar_->timeChip(), &QToolButton::clicked, this, [this] {
+        QPointer<SchedulePage> self(this);
+        schedule_ui::pickTime(this, state_.isEnglish(), planner::hourOfSlot(state_.quickSlot), state_.quickMinute,
+                              [self](std::optional<QTime> time) {
+                                  if (!self || !time)
+                                      return;
+                                  self->state_.setViewState([&] {
+                                      self->state_.quickSlot = planner::slotForHour(time->hour());
+                                      self->state_.quickMinute = time->minute();
+                                  });
+                              });
+    });
+    connect(&state_, &TarnwickScreenState::changed, this, &SchedulePage::refresh);
+    bar_->field()->setText(state_.apptInput);
+    refresh();
+    QTimer::singleShot(0, this, &SchedulePage::scrollHoursTo7);
+}
+
+void SchedulePage::refresh() {
+    const PaperTheme theme = paperTheme(state_.data().paperTheme);
+    const bool english = state_.isEnglish();
+    setLayoutDirection(state_.dir());
+    title_->setText(state_.t(QStringLiteral("المواعيد والجدول الزمني"), QStringLiteral("Appointments & Schedule")));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.ink.name()));
+    title_->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
+
+    const QString day = planner::dateKey(state_.selectedDate.date());
+    const AppointmentList* list = state_.data().appointments.find(day);
+    std::vector<std::vector<HourListView::Chip>> chips;
+    chips.reserve(std::size_t(state_.hourSlots.size()));
+    for (const QString& slot : state_.hourSlots) {
+        std::vector<HourListView::Chip> row;
+        for (AppointmentItem* item : planner::appointmentsInRow(list, slot)) {
+            const auto reminder = planner::reminderOf(state_.data(), *item);
+            row.push_back({item, reminder && reminder->paid()});
+        }
+        chips.push_back(std::move(row));
+    }
+    hours_->setContent(state_.hourSlots, std::move(chips), state_.quickSlot, theme, state_.dir());
+    bar_->setLook(english, theme.dark, theme.ink, planner::dateChipText(state_.quickDate.date()),
+                  planner::timeLabel(planner::hourOfSlot(state_.quickSlot), state_.quickMinute), state_.quickLevel);
+    if (bar_->field()->text() != state_.apptInput)
+        bar_->field()->setText(state_.apptInput);
+}
+
+void SchedulePage::scrollHoursTo7() {
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (bar->maximum() > 0) {
+        // The list opens at 07:00 (or where it was left); a list that was reset to the top goes back there.
+        if (bar->value() == 0)
+            bar->setValue(int(state_.hoursScrollOffset));
+        return;
+    }
+    if (++state_.scrollTries < maxScrollTries)
+        QTimer::singleShot(scrollRetryMs, this, &SchedulePage::scrollHoursTo7);
+}
+
+void SchedulePage::onRow(int row) {
+    const QString slot = hours_->slotLabels().value(row);
+    state_.setViewState([&] {
+        state_.quickSlot = slot;
+        state_.quickMinute = 0;
+    });
+}
+
+void SchedulePage::onChip(int row, int index, const QPoint& globalPos) {
+    AppointmentItem* item = hours_->chipsOf(row)[std::size_t(index)].item;
+    const QString day = planner::dateKey(state_.selectedDate.date());
+    QPointer<SchedulePage> self(this);
+    dialogs::ItemMenu menu;
+    const auto reminder = planner::reminderOf(state_.data(), *item);
+    for (planner::ReminderAction action : planner::reminderActions(reminder)) {
+        const planner::Bilingual label = planner::reminderActionLabel(action);
+        const QColor green(0x2E, 0x7D, 0x32);
+        const QIcon icon = plannerIcon(action == planner::ReminderAction::MarkPaid     ? PlannerIcon::CheckCircle
+                                       : action == planner::ReminderAction::MarkUnpaid ? PlannerIcon::Undo
+                                                                                       : PlannerIcon::Repeat,
+                                       green, 18);
+        InstallmentPlan* plan = reminder->plan;
+        const int paymentIndex = reminder->paymentIndex;
+        menu.extra.append({label.in(state_.isEnglish()), icon, [self, action, plan, paymentIndex] {
+                               if (!self)
+                                   return;
+                               if (action == planner::ReminderAction::OpenPlan)
+                                   schedule_ui::openPlanDetails(self->state_, self, plan);
+                               else
+                                   schedule_ui::setPaymentPaid(self->state_, self, plan, paymentIndex,
+                                                               action == planner::ReminderAction::MarkPaid);
+                           }});
+    }
+    menu.onEdit = [self, item] {
+        if (self && schedule_ui::holdsAppointment(self->state_, item))
+            schedule_ui::editAppointment(self->state_, self, item);
+    };
+    menu.onDelete = [self, item, day] {
+        if (self && schedule_ui::holdsAppointment(self->state_, item))
+            schedule_ui::deleteAppointment(self->state_, self, day, item);
+    };
+    dialogs::showItemMenu(this, state_.isEnglish(), globalPos, std::move(menu));
+}
+
+void SchedulePage::submitQuickAppointment() {
+    const auto booking = planner::quickBooking(bar_->field()->text(), state_.quickDate.date(), state_.quickSlot,
+                                               state_.quickMinute, state_.quickLevel);
+    if (!booking)
+        return;
+    const BookingRequest request{*booking, state_.quickDate.date()};
+    const auto clashes = planner::findClashes(state_.data().appointments.find(booking->dayKey), booking->slot,
+                                              booking->minute);
+    if (clashes.empty()) {
+        book(request, false);
+        return;
+    }
+    QStringList titles;
+    for (const AppointmentItem* item : clashes)
+        titles << item->title;
+    QPointer<SchedulePage> self(this);
+    schedule_ui::askAppointmentConflict(
+        this, state_.isEnglish(), planner::timeLabel(planner::hourOfSlot(booking->slot), booking->minute), titles,
+        [self, request](std::optional<schedule_ui::ClashAnswer> answer) {
+            if (self && answer)
+                self->book(request, *answer == schedule_ui::ClashAnswer::Replace);
+        });
+}
+
+void SchedulePage::book(const BookingRequest& request, bool replace) {
+    state_.setState([&] {
+        planner::bookAppointment(state_.data().appointments, request.booking, replace);
+        state_.apptInput.clear();
+    });
+    bar_->field()->clear();
+    if (request.booking.dayKey != planner::dateKey(state_.selectedDate.date())) {
+        const planner::Bilingual message = planner::bookedOnOtherDayMessage(request.day);
+        wallet::ui::NoticeBar::show(this, message.in(state_.isEnglish()), bookedElsewhereColour, state_.dir());
+    }
+}

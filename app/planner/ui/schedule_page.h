@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class HourListView;
+class QLabel;
+class QScrollArea;
+class QuickAppointmentBar;
+class TarnwickScreenState;
+
+// The right page of the planner: "Appointments & Schedule", the day navigation row, the 24 hour rows and the
+// quick appointment bar.
+class SchedulePage final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int maxScrollTries = 50;
+    static constexpr int scrollRetryMs = 100;
+
+    SchedulePage(TarnwickScreenState& state, QWidget* dayNavigationRow, QWidget* parent = nullptr);
+    HourListView* hours() const { return hours_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    QuickAppointmentBar* bar() const { return bar_; }
+
+    // Books the text of the quick bar; asks first when the time is taken. Nothing is booked and the text stays
+    // when that question is cancelled.
+    void submitQuickAppointment();
+
+private:
+    void refresh();
+    void scrollHoursTo7();
+    void onRow(int row);
+    void onChip(int row, int index, const QPoint& globalPos);
+    void book(const struct BookingRequest& request, bool replace);
+
+    TarnwickScreenState& state_;
+    QLabel* title_;
+    QScrollArea* scroll_;
+    HourListView* hours_;
+    QuickAppointmentBar* bar_;
+};

@@ -1,0 +1,198 @@
+#include "planner/ui/tasks_list_view.h"
+
+#include "core/ui/ui_metrics.h"
+#include "planner/ui/planner_icons.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+const QColor brown(0x79, 0x55, 0x48);      // open plain task
+const QColor lightBrown(0xA1, 0x88, 0x7F); // open group
+const QColor doneBrown(0xBC, 0xAA, 0xA4);  // done plain task
+const QColor green(0x43, 0xA0, 0x47);      // done group
+
+QFont titleFont(const QFont& base, bool inside, bool group) {
+    return sizedFont(base, inside ? 14.5 : 15.5, group ? QFont::Bold : QFont::Normal);
+}
+
+QFont badgeFont(const QFont& base) { return sizedFont(base, 11.5, QFont::Bold); }
+
+} // namespace
+
+TaskListView::TaskListView(QWidget* parent) : QWidget(parent), theme_(paperTheme(0)) {
+    setObjectName(QStringLiteral("taskList"));
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setMouseTracking(true);
+}
+
+void TaskListView::setRows(std::vector<planner::TaskRow> rows, const PaperTheme& theme,
+                           Qt::LayoutDirection direction) {
+    rows_ = std::move(rows);
+    theme_ = theme;
+    direction_ = direction;
+    setFixedHeight(int(rows_.size()) * rowHeight);
+    pressed_ = {-1, Zone::None};
+    update();
+}
+
+QString TaskListView::badgeText(const TaskItem& task) const {
+    return QStringLiteral("%1/%2").arg(task.doneSubtasks()).arg(task.subtasks.size());
+}
+
+QRect TaskListView::place(const QRect& ltr, int row) const {
+    QRect r = ltr.translated(0, row * rowHeight);
+    if (direction_ == Qt::RightToLeft)
+        r.moveLeft(width() - ltr.left() - ltr.width());
+    return r;
+}
+
+TaskListView::Layout TaskListView::layoutOf(int row) const {
+    Layout l;
+    const planner::TaskRow& r = rows_[std::size_t(row)];
+    const bool group = r.task->isGroup();
+    int x = 8 + (r.parent ? indent : 0);
+    if (group) {
+        l.fold = QRect(x, 10, 20, 20);
+        x += 26;
+    }
+    const int box = r.parent ? 18 : 20;
+    l.check = QRect(x, (rowHeight - box) / 2, box, box);
+    x += box + 12;
+    int end = width() - 8;
+    if (!r.parent) {
+        l.priority = QRect(end - 26, 7, 26, 26);
+        end -= 32;
+    }
+    if (group) {
+        const int w = QFontMetrics(badgeFont(font())).horizontalAdvance(badgeText(*r.task)) + 16;
+        l.badge = QRect(end - w, 10, w, 20);
+        end -= w + 8;
+    }
+    l.title = QRect(x, 0, std::max(0, end - x), rowHeight);
+    l.tapTitle = QRect(x, 0, std::max(0, width() - 8 - x), rowHeight);
+    return l;
+}
+
+QRect TaskListView::foldRect(int row) const {
+    const Layout l = layoutOf(row);
+    return l.fold.isNull() ? QRect() : place(l.fold.adjusted(-4, -6, 4, 6), row);
+}
+
+QRect TaskListView::checkRect(int row) const { return place(layoutOf(row).check.adjusted(-5, -5, 5, 5), row); }
+
+QRect TaskListView::titleRect(int row) const { return place(layoutOf(row).tapTitle, row); }
+
+void TaskListView::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const int first = std::max(0, event->rect().top() / rowHeight);
+    const int last = std::min(int(rows_.size()) - 1, event->rect().bottom() / rowHeight);
+    const QColor ink = theme_.ink;
+    for (int i = first; i <= last; ++i) {
+        const planner::TaskRow& row = rows_[std::size_t(i)];
+        const TaskItem& task = *row.task;
+        const bool group = task.isGroup();
+        const Layout l = layoutOf(i);
+
+        if (group) {
+            // A group always has inside tasks, so it is folded exactly when its inside rows do not follow.
+            const bool unfolded =
+                std::size_t(i + 1) < rows_.size() && rows_[std::size_t(i + 1)].parent == row.task;
+            paintPlannerIcon(p, unfolded ? PlannerIcon::ChevronDown : PlannerIcon::ChevronAlong,
+                             place(l.fold, i), brown, direction_);
+        }
+
+        // The check box.
+        const QColor boxColour = group ? (task.isDone ? green : lightBrown) : (task.isDone ? doneBrown : brown);
+        const QRectF box = QRectF(place(l.check, i)).adjusted(1, 1, -1, -1);
+        if (task.isDone) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(boxColour);
+            p.drawRoundedRect(box, 3, 3);
+            p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            const double w = box.width();
+            p.drawPolyline(QPolygonF{QPointF(box.left() + w * 0.22, box.top() + w * 0.52),
+                                     QPointF(box.left() + w * 0.42, box.top() + w * 0.72),
+                                     QPointF(box.left() + w * 0.78, box.top() + w * 0.3)});
+        } else {
+            p.setPen(QPen(boxColour, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        }
+
+        // The title.
+        QFont f = titleFont(font(), row.parent != nullptr, group);
+        f.setStrikeOut(task.isDone);
+        p.setFont(f);
+        QColor titleColour = ink;
+        if (task.isDone)
+            titleColour.setAlphaF(0.45);
+        p.setPen(titleColour);
+        const QRect titleBox = place(l.title, i);
+        const QString title = QFontMetrics(f).elidedText(task.title, Qt::ElideRight, titleBox.width());
+        const Qt::Alignment align =
+            Qt::AlignVCenter | (direction_ == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        QTextOption option(align);
+        option.setTextDirection(direction_);
+        option.setWrapMode(QTextOption::NoWrap);
+        p.drawText(QRectF(titleBox), title, option);
+
+        if (group) {
+            const QRect badge = place(l.badge, i);
+            p.setPen(Qt::NoPen);
+            p.setBrush(task.isDone ? QColor(0xC8, 0xE6, 0xC9) : QColor(0xEF, 0xE3, 0xDC));
+            p.drawRoundedRect(QRectF(badge), 10, 10);
+            p.setFont(badgeFont(font()));
+            p.setPen(task.isDone ? QColor(0x2E, 0x7D, 0x32) : QColor(0x5D, 0x40, 0x37));
+            QTextOption ltr(Qt::AlignCenter);
+            ltr.setTextDirection(Qt::LeftToRight);
+            p.drawText(QRectF(badge), badgeText(task), ltr);
+        }
+        if (!row.parent) {
+            p.setFont(sizedFont(font(), 17));
+            p.setPen(ink);
+            p.drawText(place(l.priority, i), Qt::AlignCenter, task.priority);
+        }
+    }
+}
+
+std::pair<int, TaskListView::Zone> TaskListView::hit(const QPoint& pos) const {
+    const int row = pos.y() / rowHeight;
+    if (pos.y() < 0 || row >= int(rows_.size()))
+        return {-1, Zone::None};
+    if (foldRect(row).contains(pos))
+        return {row, Zone::Fold};
+    if (checkRect(row).contains(pos))
+        return {row, Zone::Check};
+    if (titleRect(row).contains(pos))
+        return {row, Zone::Title};
+    return {row, Zone::None};
+}
+
+void TaskListView::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton ? hit(event->position().toPoint()) : std::pair{-1, Zone::None};
+}
+
+void TaskListView::mouseReleaseEvent(QMouseEvent* event) {
+    const auto pressed = std::exchange(pressed_, {-1, Zone::None});
+    if (event->button() != Qt::LeftButton || pressed.first < 0 || hit(event->position().toPoint()) != pressed)
+        return;
+    switch (pressed.second) {
+    case Zone::Fold:
+        emit foldClicked(pressed.first);
+        break;
+    case Zone::Check:
+        emit checkClicked(pressed.first);
+        break;
+    case Zone::Title:
+        emit titleClicked(pressed.first, event->globalPosition().toPoint());
+        break;
+    case Zone::None:
+        break;
+    }
+}

@@ -1,0 +1,205 @@
+#include "planner/ui/tasks_page.h"
+
+#include "core/notebook_data.h"
+#include "core/screen_state.h"
+#include "core/ui/paper_theme.h"
+#include "core/ui/shared_dialogs.h"
+#include "core/ui/ui_metrics.h"
+#include "planner/day_keys.h"
+#include "planner/tasks.h"
+#include "wallet/ui/notice.h"
+#include "planner/ui/planner_icons.h"
+#include "planner/ui/tasks_dialogs.h"
+#include "planner/ui/tasks_list_view.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// The first ruled line of the page is at 74 and rows are 40 high, so the list begins 34 from the top.
+constexpr int listTop = 74 - TaskListView::rowHeight;
+} // namespace
+
+QuickTaskBar::QuickTaskBar(QWidget* parent)
+    : QWidget(parent), field_(new QLineEdit(this)), priority_(new QComboBox(this)), send_(new QToolButton(this)) {
+    setObjectName(QStringLiteral("quickTaskBar"));
+    setFixedHeight(50);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 4, 8, 4);
+    layout->setSpacing(6);
+    field_->setObjectName(QStringLiteral("quickTaskField"));
+    field_->setFrame(false);
+    field_->setFont(sizedFont(field_->font(), 14.5));
+    layout->addWidget(field_, 1);
+    priority_->setObjectName(QStringLiteral("quickPriority"));
+    priority_->addItems(planner::priorities());
+    priority_->setFont(sizedFont(priority_->font(), 16));
+    priority_->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(priority_);
+    send_->setObjectName(QStringLiteral("quickTaskSend"));
+    send_->setAutoRaise(true);
+    send_->setCursor(Qt::PointingHandCursor);
+    send_->setIconSize(QSize(22, 22));
+    layout->addWidget(send_);
+}
+
+void QuickTaskBar::setLook(bool english, bool dark, const QColor& ink) {
+    dark_ = dark;
+    setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
+    field_->setPlaceholderText(english ? QStringLiteral("Type a new task here & press Enter...")
+                                       : QStringLiteral("اكتب مهمة جديدة هنا واضغط Enter..."));
+    QColor hint = ink;
+    hint.setAlphaF(0.45);
+    QPalette pal = field_->palette();
+    pal.setColor(QPalette::PlaceholderText, hint);
+    pal.setColor(QPalette::Text, ink);
+    pal.setColor(QPalette::Base, Qt::transparent);
+    field_->setPalette(pal);
+    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                              .arg(ink.name()));
+    priority_->setStyleSheet(QStringLiteral("QComboBox { background: transparent; border: none; padding: 2px 4px;"
+                                            " color: %1; } QComboBox::drop-down { width: 14px; border: none; }")
+                                 .arg(ink.name()));
+    send_->setIcon(QIcon(plannerIconPixmap(PlannerIcon::Send, dark ? QColor(0xD7, 0xCC, 0xC8) : palette::brown, 22)));
+    send_->setLayoutDirection(layoutDirection());
+    update();
+}
+
+void QuickTaskBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    p.fillPath(path, dark_ ? QColor(0, 0, 0, int(0.26 * 255)) : QColor(255, 255, 255, int(0.9 * 255)));
+    p.setPen(QPen(QColor(0x79, 0x55, 0x48, 60), 1));
+    p.drawPath(path);
+}
+
+TasksPage::TasksPage(TarnwickScreenState& state, QWidget* parent)
+    : QWidget(parent), state_(state), title_(new QLabel(this)), scroll_(new QScrollArea(this)),
+      list_(new TaskListView), bar_(new QuickTaskBar(this)) {
+    setObjectName(QStringLiteral("tasksPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 0, 24, 14);
+    layout->setSpacing(0);
+    title_->setObjectName(QStringLiteral("tasksTitle"));
+    title_->setFixedHeight(listTop);
+    title_->setFont(sizedFont(title_->font(), 21, QFont::Bold));
+    layout->addWidget(title_);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll_->viewport()->setAutoFillBackground(false);
+    auto* holder = new QWidget;
+    holder->setAutoFillBackground(false);
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->setSpacing(0);
+    holderLayout->addWidget(list_);
+    holderLayout->addStretch(1);
+    scroll_->setWidget(holder);
+    layout->addWidget(scroll_, 1);
+    layout->addSpacing(8);
+    layout->addWidget(bar_);
+
+    connect(list_, &TaskListView::foldClicked, this, &TasksPage::onFold);
+    connect(list_, &TaskListView::checkClicked, this, &TasksPage::onCheck);
+    connect(list_, &TaskListView::titleClicked, this, &TasksPage::onTitle);
+    connect(bar_->field(), &QLineEdit::textChanged, this, [this](const QString& text) { state_.taskInput = text; });
+    connect(bar_->field(), &QLineEdit::returnPressed, this, &TasksPage::submitQuickTask);
+    connect(bar_->sendButton(), &QToolButton::clicked, this, &TasksPage::submitQuickTask);
+    connect(bar_->priority(), &QComboBox::activated, this, [this](int index) {
+        const QString chosen = planner::priorities().value(index);
+        state_.setViewState([&] { state_.quickPriority = chosen; });
+    });
+    connect(&state_, &TarnwickScreenState::changed, this, &TasksPage::refresh);
+    bar_->field()->setText(state_.taskInput);
+    refresh();
+}
+
+void TasksPage::refresh() {
+    const PaperTheme theme = paperTheme(state_.data().paperTheme);
+    const bool english = state_.isEnglish();
+    setLayoutDirection(state_.dir());
+    title_->setText(state_.t(QStringLiteral("المهام اليومية"), QStringLiteral("Daily Tasks")));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.ink.name()));
+    title_->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
+    const QString day = planner::dateKey(state_.selectedDate.date());
+    list_->setRows(planner::taskRows(state_.data().tasks, day, state_.collapsedGroups), theme, state_.dir());
+    bar_->setLook(english, theme.dark, theme.ink);
+    const int priority = planner::priorities().indexOf(state_.quickPriority);
+    if (priority >= 0 && bar_->priority()->currentIndex() != priority)
+        bar_->priority()->setCurrentIndex(priority);
+    if (bar_->field()->text() != state_.taskInput)
+        bar_->field()->setText(state_.taskInput);
+}
+
+void TasksPage::submitQuickTask() {
+    const QString text = bar_->field()->text();
+    if (text.trimmed().isEmpty())
+        return;
+    const QString day = planner::dateKey(state_.selectedDate.date());
+    state_.setState([&] {
+        planner::submitQuickTask(state_.data().tasks, day, text, state_.quickPriority);
+        state_.taskInput.clear();
+    });
+    bar_->field()->clear();
+}
+
+void TasksPage::onFold(int row) {
+    const TaskItem* task = list_->rows()[std::size_t(row)].task;
+    state_.setViewState([&] {
+        if (!state_.collapsedGroups.erase(task))
+            state_.collapsedGroups.insert(task);
+    });
+}
+
+void TasksPage::onCheck(int row) {
+    const planner::TaskRow r = list_->rows()[std::size_t(row)];
+    if (r.task->isGroup()) {
+        const planner::Bilingual message = planner::groupCheckMessage();
+        wallet::ui::NoticeBar::show(this, message.in(state_.isEnglish()), QColor(0x4E, 0x34, 0x2E), state_.dir());
+        return;
+    }
+    state_.setState([&] { planner::toggleTask(*r.task, r.parent, tasks_ui::todayKey()); });
+}
+
+void TasksPage::onTitle(int row, const QPoint& globalPos) {
+    const planner::TaskRow r = list_->rows()[std::size_t(row)];
+    // The chosen action runs after the menu closed: the page or the task may be gone by then.
+    QPointer<TasksPage> self(this);
+    auto holds = [self](const TaskItem* task) {
+        return self && task && planner::holdsTask(self->state_.data().tasks, task);
+    };
+    dialogs::ItemMenu menu;
+    if (!r.parent)
+        menu.extra.append({state_.t(QStringLiteral("إضافة مهام فرعية"), QStringLiteral("Add tasks inside")),
+                           plannerIcon(PlannerIcon::ListAdd, QColor(0x2E, 0x7D, 0x32), 18), [self, holds, r] {
+                               if (holds(r.task))
+                                   tasks_ui::addSubtasks(self->state_, self, r.task);
+                           }});
+    menu.onEdit = [self, holds, r] {
+        if (holds(r.task))
+            tasks_ui::editTask(self->state_, self, r.task);
+    };
+    menu.onDelete = [self, holds, r] {
+        if (!holds(r.task))
+            return;
+        if (r.parent) {
+            if (holds(r.parent))
+                tasks_ui::deleteSubtask(self->state_, self, r.parent, r.task);
+        } else {
+            tasks_ui::deleteTask(self->state_, self, r.homeDay, r.task);
+        }
+    };
+    dialogs::showItemMenu(this, state_.isEnglish(), globalPos, std::move(menu));
+}
