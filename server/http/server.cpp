@@ -110,9 +110,16 @@ HttpServer::HttpServer(Context& ctx, const ServerSettings& settings)
         sendJson(res, 500, ordered_json({{"error", "server_error"}, {"requestId", current.id}}).dump());
     });
     server_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::string line = sync::isoUtc(systemNow()) + " " + current.id + " " + req.method + " " + current.route +
-                           " " + std::to_string(res.status) + " " + iso(Clock::now() - current.start) + "\n";
+        // A request too broken to route never passed the pre-routing handler: it gets an id of its own here.
+        if (current.id[0] == '\0') {
+            current.start = Clock::now();
+            newRequestId();
+        }
+        std::string line = sync::isoUtc(systemNow()) + " " + current.id + " " +
+                           (req.method.empty() ? "-" : req.method) + " " + current.route + " " +
+                           std::to_string(res.status) + " " + iso(Clock::now() - current.start) + "\n";
         std::fputs(line.c_str(), stderr);
+        current = RequestLog{};
     });
     installRoutes();
 }
