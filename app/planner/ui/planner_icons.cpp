@@ -98,12 +98,13 @@ void paintPlannerIcon(QPainter& p, PlannerIcon icon, const QRectF& b, const QCol
     p.restore();
 }
 
-QPixmap plannerIconPixmap(PlannerIcon icon, const QColor& color, int size, qreal devicePixelRatio) {
+QPixmap plannerIconPixmap(PlannerIcon icon, const QColor& color, int size, qreal devicePixelRatio,
+                          Qt::LayoutDirection direction) {
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    paintPlannerIcon(p, icon, QRectF(0, 0, size, size), color);
+    paintPlannerIcon(p, icon, QRectF(0, 0, size, size), color, direction);
     return pixmap;
 }
 

@@ -15,5 +15,6 @@ enum class PlannerIcon { Calendar, CalendarCheck, CalendarBusy, ListAdd, Send, P
 // ChevronAlong points along the reading direction: right in left-to-right text, left otherwise; Send too.
 void paintPlannerIcon(QPainter& painter, PlannerIcon icon, const QRectF& box, const QColor& color,
                       Qt::LayoutDirection direction = Qt::LeftToRight);
-QPixmap plannerIconPixmap(PlannerIcon icon, const QColor& color, int size, qreal devicePixelRatio = 2.0);
+QPixmap plannerIconPixmap(PlannerIcon icon, const QColor& color, int size, qreal devicePixelRatio = 2.0,
+                          Qt::LayoutDirection direction = Qt::LeftToRight);
 QIcon plannerIcon(PlannerIcon icon, const QColor& color, int size = 20);

@@ -78,7 +78,7 @@ void HourListView::paintEvent(QPaintEvent* event) {
     const int first = std::max(0, event->rect().top() / rowHeight);
     const int last = std::min(int(slots_.size()) - 1, event->rect().bottom() / rowHeight);
     const QColor ink = theme_.ink;
-    QTextOption ltr(Qt::AlignVCenter | Qt::AlignLeft);
+    QTextOption ltr(Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute);
     ltr.setTextDirection(Qt::LeftToRight);
     ltr.setWrapMode(QTextOption::NoWrap);
     for (int row = first; row <= last; ++row) {
@@ -134,7 +134,8 @@ void HourListView::paintEvent(QPaintEvent* event) {
             p.setPen(titleColour);
             const int titleWidth = std::max(0, box.right() - 8 - x);
             const QRect titleBox = inner(titleWidth);
-            QTextOption option(Qt::AlignVCenter | (direction_ == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+            QTextOption option(Qt::AlignVCenter | Qt::AlignAbsolute |
+                               (direction_ == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
             option.setTextDirection(direction_);
             option.setWrapMode(QTextOption::NoWrap);
             p.drawText(QRectF(titleBox),

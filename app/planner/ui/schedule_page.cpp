@@ -63,7 +63,13 @@ SchedulePage::SchedulePage(TarnwickScreenState& state, QWidget* dayNavigationRow
     scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setWidget(hours_);
-    hours_->setAutoFillBackground(false);
+    hours_->setAutoFillBackground(false); // setWidget turned it on; the ruled paper shows through
+    scroll_->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: rgba(121,85,72,0.35); border-radius: 3px;"
+                       " min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     layout->addWidget(scroll_, 1);
     layout->addSpacing(8);
     layout->addWidget(bar_);

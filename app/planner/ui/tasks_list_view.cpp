@@ -135,8 +135,9 @@ void TaskListView::paintEvent(QPaintEvent* event) {
         p.setPen(titleColour);
         const QRect titleBox = place(l.title, i);
         const QString title = QFontMetrics(f).elidedText(task.title, Qt::ElideRight, titleBox.width());
-        const Qt::Alignment align =
-            Qt::AlignVCenter | (direction_ == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        // Absolute: with a right-to-left text option Qt would otherwise swap left and right once more.
+        const Qt::Alignment align = Qt::AlignVCenter | Qt::AlignAbsolute |
+                                    (direction_ == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
         QTextOption option(align);
         option.setTextDirection(direction_);
         option.setWrapMode(QTextOption::NoWrap);

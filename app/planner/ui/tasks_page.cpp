@@ -20,10 +20,18 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+QString thinScrollBar() {
+    return QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                          "QScrollBar::handle:vertical { background: rgba(121,85,72,0.35); border-radius: 3px;"
+                          " min-height: 24px; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
+}
 // The first ruled line of the page is at 74 and rows are 40 high, so the list begins 34 from the top.
 constexpr int listTop = 74 - TaskListView::rowHeight;
 } // namespace
@@ -68,7 +76,8 @@ void QuickTaskBar::setLook(bool english, bool dark, const QColor& ink) {
     priority_->setStyleSheet(QStringLiteral("QComboBox { background: transparent; border: none; padding: 2px 4px;"
                                             " color: %1; } QComboBox::drop-down { width: 14px; border: none; }")
                                  .arg(ink.name()));
-    send_->setIcon(QIcon(plannerIconPixmap(PlannerIcon::Send, dark ? QColor(0xD7, 0xCC, 0xC8) : palette::brown, 22)));
+    send_->setIcon(QIcon(plannerIconPixmap(PlannerIcon::Send, dark ? QColor(0xD7, 0xCC, 0xC8) : palette::brown, 22, 2.0,
+                                           english ? Qt::LeftToRight : Qt::RightToLeft)));
     send_->setLayoutDirection(layoutDirection());
     update();
 }
@@ -107,6 +116,8 @@ TasksPage::TasksPage(TarnwickScreenState& state, QWidget* parent)
     holderLayout->addWidget(list_);
     holderLayout->addStretch(1);
     scroll_->setWidget(holder);
+    holder->setAutoFillBackground(false); // setWidget turned it on; the ruled paper shows through
+    scroll_->verticalScrollBar()->setStyleSheet(thinScrollBar());
     layout->addWidget(scroll_, 1);
     layout->addSpacing(8);
     layout->addWidget(bar_);
