@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <sys/socket.h>
 #include <chrono>
 #include <cstdio>
 
@@ -78,7 +79,11 @@ HttpServer::HttpServer(Context& ctx, const ServerSettings& settings)
     const int threads = settings.threads;
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     server_->set_payload_max_length(settings.maxBody);
-    server_->set_tcp_nodelay(true);  // answers go out at once, not after the peer's delayed ACK
+    server_->set_tcp_nodelay(true);
+    server_->set_socket_options([this](int sock) {
+        httplib::default_socket_options(sock);
+        listenSocket_ = sock;
+    });  // answers go out at once, not after the peer's delayed ACK
     server_->set_keep_alive_max_count(10000);
     server_->set_keep_alive_timeout(5);
     server_->set_read_timeout(30);
@@ -127,9 +132,12 @@ HttpServer::HttpServer(Context& ctx, const ServerSettings& settings)
 HttpServer::~HttpServer() = default;
 
 int HttpServer::bind(const std::string& address, int port) {
-    if (port == 0)
-        return server_->bind_to_any_port(address);
-    return server_->bind_to_port(address, port) ? port : -1;
+    int bound = port == 0 ? server_->bind_to_any_port(address) : (server_->bind_to_port(address, port) ? port : -1);
+    // The library listens with a backlog of 5; a burst of devices connecting at once would see dropped SYNs and
+    // one-second retries. Listening again on the same socket only raises the queue.
+    if (bound > 0 && listenSocket_ >= 0)
+        ::listen(listenSocket_, 1024);
+    return bound;
 }
 
 void HttpServer::listen() { server_->listen_after_bind(); }

@@ -34,6 +34,7 @@ private:
 
     Context& ctx_;
     std::unique_ptr<httplib::SSLServer> server_;
+    int listenSocket_ = -1;
 };
 
 }  // namespace velmora::server::http
