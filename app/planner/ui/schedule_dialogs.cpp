@@ -9,8 +9,6 @@
 #include "planner/appointments.h"
 #include "planner/hour_slots.h"
 #include "planner/ui/planner_icons.h"
-#include "wallet/amounts.h"
-#include "wallet/installments.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -70,11 +68,6 @@ QLabel* bodyText(const QString& text, bool bold = false) {
 const QString fieldStyle = QStringLiteral(
     "QLineEdit { background: white; border: 1px solid #CDBFB3; border-radius: 8px; padding: 6px 8px;"
     " color: #2C2520; } QLineEdit:focus { border: 1.5px solid #795548; }");
-
-PlanDetailsOpener& planDetailsOpener() {
-    static PlanDetailsOpener opener;
-    return opener;
-}
 
 } // namespace
 
@@ -258,13 +251,6 @@ bool holdsAppointment(const TarnwickScreenState& state, const AppointmentItem* i
     return false;
 }
 
-bool holdsPlan(const TarnwickScreenState& state, const InstallmentPlan* plan) {
-    for (const auto& entry : state.data().installments)
-        if (entry.get() == plan)
-            return true;
-    return false;
-}
-
 void editAppointment(TarnwickScreenState& state, QWidget* parent, AppointmentItem* item) {
     struct Working {
         QString title;
@@ -369,47 +355,6 @@ void deleteAppointment(TarnwickScreenState& state, QWidget* parent, const QStrin
                 planner::deleteAppointment(*day, item);
         });
     });
-}
-
-void setPaymentPaid(TarnwickScreenState& state, QWidget* parent, InstallmentPlan* plan, int index, bool paid) {
-    QPointer<TarnwickScreenState> guard(&state);
-    auto apply = [guard, plan, index, paid] {
-        if (!guard || !holdsPlan(*guard, plan))
-            return;
-        guard->setState([&] {
-            wallet::setPaymentPaid(guard->data(), *plan, index, paid, guard->isEnglish(), wallet::todayStamp());
-        });
-    };
-    if (paid) {
-        apply();
-        return;
-    }
-    const bool english = state.isEnglish();
-    auto* dialog = new PaperDialog(parent, state.dir());
-    dialog->setObjectName(QStringLiteral("unpayDialog"));
-    dialog->setTitle(plannerIconPixmap(PlannerIcon::Undo, palette::danger, 24),
-                     pick(english, QStringLiteral("هل أنت متأكد؟"), QStringLiteral("Are you sure?")));
-    dialog->body()->addWidget(bodyText(wallet::unpayQuestion(state.data(), *plan, index).in(english)));
-    auto* no = textButton(pick(english, QStringLiteral("لا، تراجع"), QStringLiteral("No, keep it")),
-                          QStringLiteral("unpayNo"), dialog);
-    auto* yes = filledButton(wallet::unpayConfirmLabel().in(english), QStringLiteral("unpayYes"), dialog);
-    dialog->buttons()->addWidget(no);
-    dialog->buttons()->addWidget(yes);
-    QObject::connect(no, &QPushButton::clicked, dialog, &PaperDialog::reject);
-    QObject::connect(yes, &QPushButton::clicked, dialog, &PaperDialog::accept);
-    QObject::connect(dialog, &PaperDialog::finished, dialog, [apply](bool accepted) {
-        if (accepted)
-            apply();
-    });
-    dialog->open();
-    no->setFocus();
-}
-
-void setPlanDetailsOpener(PlanDetailsOpener opener) { planDetailsOpener() = std::move(opener); }
-
-void openPlanDetails(TarnwickScreenState& state, QWidget* parent, InstallmentPlan* plan) {
-    if (planDetailsOpener() && holdsPlan(state, plan))
-        planDetailsOpener()(state, parent, *plan);
 }
 
 } // namespace schedule_ui

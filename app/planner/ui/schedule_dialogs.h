@@ -11,7 +11,6 @@
 class QWidget;
 class TarnwickScreenState;
 struct AppointmentItem;
-struct InstallmentPlan;
 
 // The dialogs of the schedule page. None blocks: answers arrive through callbacks. Changes go through the
 // screen state, so each is saved at once; an appointment that disappeared meanwhile (sync) is left alone.
@@ -33,14 +32,6 @@ void pickDate(QWidget* parent, const QDate& day, std::function<void(std::optiona
 void editAppointment(TarnwickScreenState& state, QWidget* parent, AppointmentItem* item);
 void deleteAppointment(TarnwickScreenState& state, QWidget* parent, const QString& dayKey, AppointmentItem* item);
 
-// The reminder entries: paying books at once; taking a payment back asks first.
-void setPaymentPaid(TarnwickScreenState& state, QWidget* parent, InstallmentPlan* plan, int index, bool paid);
-// "Open installment" runs this; the wallet sets it to its plan details dialog.
-using PlanDetailsOpener = std::function<void(TarnwickScreenState&, QWidget*, InstallmentPlan&)>;
-void setPlanDetailsOpener(PlanDetailsOpener opener);
-void openPlanDetails(TarnwickScreenState& state, QWidget* parent, InstallmentPlan* plan);
-
 bool holdsAppointment(const TarnwickScreenState& state, const AppointmentItem* item);
-bool holdsPlan(const TarnwickScreenState& state, const InstallmentPlan* plan);
 
 } // namespace schedule_ui

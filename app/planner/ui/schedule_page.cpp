@@ -9,6 +9,7 @@
 #include "planner/day_keys.h"
 #include "planner/hour_slots.h"
 #include "wallet/ui/notice.h"
+#include "wallet/ui/plan_dialogs.h"
 #include "planner/ui/planner_icons.h"
 #include "planner/ui/schedule_dialogs.h"
 #include "planner/ui/schedule_hour_list.h"
@@ -170,16 +171,17 @@ void SchedulePage::onChip(int row, int index, const QPoint& globalPos) {
                                        : action == planner::ReminderAction::MarkUnpaid ? PlannerIcon::Undo
                                                                                        : PlannerIcon::Repeat,
                                        green, 18);
-        InstallmentPlan* plan = reminder->plan;
+        const QString planId = reminder->plan->id;
         const int paymentIndex = reminder->paymentIndex;
-        menu.extra.append({label.in(state_.isEnglish()), icon, [self, action, plan, paymentIndex] {
+        menu.extra.append({label.in(state_.isEnglish()), icon, [self, action, planId, paymentIndex] {
                                if (!self)
                                    return;
+                               // The wallet's flows find the plan by id, so a plan deleted meanwhile is skipped.
                                if (action == planner::ReminderAction::OpenPlan)
-                                   schedule_ui::openPlanDetails(self->state_, self, plan);
+                                   wallet::ui::showPlanDetails(self->state_, self, planId);
                                else
-                                   schedule_ui::setPaymentPaid(self->state_, self, plan, paymentIndex,
-                                                               action == planner::ReminderAction::MarkPaid);
+                                   wallet::ui::setPaymentPaidAsking(self->state_, self, planId, paymentIndex,
+                                                                    action == planner::ReminderAction::MarkPaid);
                            }});
     }
     menu.onEdit = [self, item] {

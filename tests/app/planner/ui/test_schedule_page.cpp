@@ -235,6 +235,11 @@ private slots:
         QVERIFY(f.data().transactions.empty());
         QCOMPARE(f.data().accounts.front()->balance, 500.0);
         QVERIFY(!page->hours()->chipsOf(10)[0].paidReminder);
+
+        dialogs::testing::setNextMenuChoice("extra_1"); // "Open installment"
+        clickChip(page, 10, 0);
+        QTRY_VERIFY(f.dialog());
+        QCOMPARE(f.dialog()->objectName(), QString("planDetailsDialog"));
     }
 
     void opensAtSevenInTheMorning() {
