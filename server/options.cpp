@@ -6,12 +6,12 @@ namespace velmora::server {
 
 namespace {
 
-struct OptionSpec {
+struct OptionName {
     const char* flag;
     const char* env;
 };
 
-constexpr OptionSpec specs[] = {
+constexpr OptionName optionNames[] = {
     {"--data", "VELMORA_SERVER_DATA"},       {"--listen", "VELMORA_SERVER_LISTEN"},
     {"--port", "VELMORA_SERVER_PORT"},       {"--db", "VELMORA_SERVER_DB"},
     {"--cert", "VELMORA_SERVER_TLS_CERT"},       {"--key", "VELMORA_SERVER_TLS_KEY"},
@@ -61,9 +61,9 @@ std::string defaultDataDir(const std::function<const char*(const char*)>& getenv
 Options parseOptions(const std::vector<std::string>& args,
                      const std::function<const char*(const char*)>& getenv) {
     Options o;
-    for (const auto& spec : specs) {
-        if (const char* value = getenv(spec.env); value && *value)
-            apply(o, spec.flag, value);
+    for (const auto& option : optionNames) {
+        if (const char* value = getenv(option.env); value && *value)
+            apply(o, option.flag, value);
     }
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -79,8 +79,8 @@ Options parseOptions(const std::vector<std::string>& args,
             hasValue = true;
         }
         bool known = false;
-        for (const auto& spec : specs)
-            known = known || arg == spec.flag;
+        for (const auto& option : optionNames)
+            known = known || arg == option.flag;
         if (!known)
             throw OptionError("unknown option " + arg);
         if (!hasValue) {
