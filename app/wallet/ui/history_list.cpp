@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextOption>
 
 namespace wallet {
 
@@ -29,11 +30,6 @@ void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setBrush(hover);
         painter->drawRoundedRect(r, 8, 8);
     }
-    QColor rule = ink_;
-    rule.setAlpha(40);
-    painter->setPen(QPen(rule, 1));
-    painter->drawLine(r.bottomLeft() + QPoint(0, 2), r.bottomRight() + QPoint(0, 2));
-
     const int iconSize = 30;
     const QRect iconBox(rtl ? r.right() - iconSize : r.left(), r.center().y() - iconSize / 2, iconSize, iconSize);
     const WalletIcon icon = kind == TxKind::Transfer      ? WalletIcon::Swap
@@ -51,10 +47,10 @@ void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QRect amountBox(rtl ? r.left() : r.right() - amountWidth, r.top(), amountWidth, r.height());
     painter->setFont(amountFont);
     painter->setPen(accent);
-    // Transfer amounts read left to right in both languages ("100.00 $ → 92.00 €").
-    painter->setLayoutDirection(Qt::LeftToRight);
-    painter->drawText(amountBox, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), amount);
-    painter->setLayoutDirection(option.direction);
+    // Amounts read left to right in both languages ("100.00 $ → 71.00 د.أ"), also around Arabic symbols.
+    QTextOption ltr(Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight));
+    ltr.setTextDirection(Qt::LeftToRight);
+    painter->drawText(amountBox, amount, ltr);
 
     const int gap = 10;
     QRect textBox = r;
@@ -110,6 +106,10 @@ HistoryList::HistoryList(const NotebookData* data, QWidget* parent)
 void HistoryList::setInk(const QColor& ink) {
     delegate_->setInk(ink);
     viewport()->update();
+}
+
+void HistoryList::setPaper(const QColor& paper) {
+    setStyleSheet(QStringLiteral("QListView { background: %1; border-radius: 8px; }").arg(paper.name()));
 }
 
 void HistoryList::refresh() {

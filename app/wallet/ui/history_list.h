@@ -32,6 +32,8 @@ public:
     HistoryList(const NotebookData* data, QWidget* parent = nullptr);
     HistoryModel* historyModel() const { return model_; }
     void setInk(const QColor& ink);
+    // The list covers the ruled lines of the page with the paper colour, so no line runs through its text.
+    void setPaper(const QColor& paper);
     // The document changed: lines are read again, the scroll position stays.
     void refresh();
 

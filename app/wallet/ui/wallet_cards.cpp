@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextOption>
 
 namespace wallet::ui {
 namespace {
@@ -18,6 +19,14 @@ QFont scaled(const QFont& base, double factor, QFont::Weight weight = QFont::Nor
 
 Qt::Alignment startAlign(const QWidget* w) {
     return w->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+// Money reads left to right in both languages, also when the symbol is Arabic ("381.25 د.أ").
+void drawMoney(QPainter& p, const QRect& box, Qt::Alignment align, const QString& text) {
+    QTextOption option(align | Qt::AlignVCenter);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    p.drawText(box, text, option);
 }
 
 } // namespace
@@ -95,10 +104,8 @@ void AccountCard::paintEvent(QPaintEvent*) {
 
     const QFont balanceFont = scaled(font(), 1.45, QFont::Bold);
     p.setFont(balanceFont);
-    p.setLayoutDirection(Qt::LeftToRight);
-    p.drawText(QRect(r.left(), r.top() + 24, r.width(), 32), startAlign(this) | Qt::AlignVCenter,
-               QFontMetrics(balanceFont).elidedText(balance_, Qt::ElideRight, r.width()));
-    p.setLayoutDirection(layoutDirection());
+    drawMoney(p, QRect(r.left(), r.top() + 24, r.width(), 32), startAlign(this),
+              QFontMetrics(balanceFont).elidedText(balance_, Qt::ElideRight, r.width()));
 
     QColor dim = ink_;
     dim.setAlpha(150);
@@ -148,9 +155,7 @@ void SavingsCard::paintEvent(QPaintEvent*) {
         const int row = i % qMax(1, perColumn);
         const int x = rtl ? r.right() - (col + 1) * colWidth + 1 : r.left() + col * colWidth;
         const QRect box(x, r.top() + 26 + row * 20, colWidth, 20);
-        p.setLayoutDirection(Qt::LeftToRight);
-        p.drawText(box, startAlign(this) | Qt::AlignVCenter,
-                   QFontMetrics(lineFont).elidedText(lines_[i], Qt::ElideRight, colWidth - 4));
+        drawMoney(p, box, startAlign(this), QFontMetrics(lineFont).elidedText(lines_[i], Qt::ElideRight, colWidth - 4));
     }
 }
 

@@ -123,6 +123,7 @@ void WalletSpreadView::refresh() {
         historyHeading_->setText(en ? QStringLiteral("Transactions & Installments History:")
                                     : QStringLiteral("سجل الحركات والأقساط:"));
         history_->setInk(inkColor);
+        history_->setPaper(paperTheme(data.paperTheme).page);
         history_->setLayoutDirection(state_.dir());
         rebuildActions();
         builtLanguage_ = int(en);
