@@ -8,11 +8,15 @@
 #include "wallet/amounts.h"
 #include "wallet/rates.h"
 #include "wallet/rates_refresh.h"
+#include "wallet/report.h"
 #include "wallet/ui/account_dialogs.h"
 #include "wallet/ui/flow_layout.h"
 #include "wallet/ui/history_list.h"
 #include "wallet/ui/money_dialogs.h"
 #include "wallet/ui/notice.h"
+#include "wallet/ui/plan_boxes.h"
+#include "wallet/ui/plan_dialogs.h"
+#include "wallet/ui/report_dialog.h"
 #include "wallet/ui/wallet_cards.h"
 #include "wallet/ui/wallet_icons.h"
 #include "wallet/ui/wallet_widgets.h"
@@ -71,6 +75,12 @@ WalletSpreadView::WalletSpreadView(TarnwickScreenState& state, QWidget* parent)
     column->addWidget(cards_);
     new FlowLayout(actions_, 10);
     column->addWidget(actions_);
+    // "My Installments" and the row of plan boxes, present only while plans exist.
+    installments_ = new QWidget(this);
+    installments_->setObjectName(QStringLiteral("installmentsSlot"));
+    auto* installmentsLayout = new QVBoxLayout(installments_);
+    installmentsLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(installments_);
 
     divider_->setFixedHeight(1);
     column->addWidget(divider_);
@@ -81,9 +91,15 @@ WalletSpreadView::WalletSpreadView(TarnwickScreenState& state, QWidget* parent)
     connect(refreshButton_, &QToolButton::clicked, this, &WalletSpreadView::refreshRatesNow);
     connect(history_, &HistoryList::lineClicked, this, [this](int row, const QPoint& pos) {
         if (row >= 0 && std::size_t(row) < state_.data().transactions.size())
-            showHistoryMenu(state_, this, state_.data().transactions[std::size_t(row)]->id, pos);
+            showHistoryMenu(state_, this, state_.data().transactions[std::size_t(row)]->id, pos,
+                            [this](const QString& planId) { showPlanDetails(state_, this, planId); });
     });
     connect(&state_, &TarnwickScreenState::changed, this, &WalletSpreadView::refresh);
+    // Overdue plans and the month figure follow the calendar day of the live clock.
+    connect(&state_, &TarnwickScreenState::clockTicked, this, [this] {
+        if (state_.now.date() != builtDay_)
+            refresh();
+    });
     refresh();
 }
 
@@ -141,9 +157,16 @@ void WalletSpreadView::refresh() {
                    + money(savingsTotalInDefault(data), symbol);
     if (extraTotals)
         totals += QStringLiteral("     ") + extraTotals(state_);
-    totals_->setText(totals);
+    // This month's surplus (green) or deficit (red) closes the line.
+    const MonthFigure month = monthFigure(data, state_.now.date());
+    totals_->setTextFormat(Qt::RichText);
+    totals_->setText(totals.toHtmlEscaped() + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp; <span style=\"color:%1\">%2</span>")
+                                                  .arg(month.surplus ? QStringLiteral("#2E7D32") : QStringLiteral("#C62828"),
+                                                       month.text.in(en).toHtmlEscaped()));
 
     rebuildCards();
+    rebuildInstallments();
+    builtDay_ = state_.now.date();
     history_->refresh();
 }
 
@@ -186,6 +209,21 @@ void WalletSpreadView::rebuildCards() {
     cards_->updateGeometry();
 }
 
+void WalletSpreadView::rebuildInstallments() {
+    QLayout* slot = installments_->layout();
+    while (QLayoutItem* item = slot->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    QWidget* section = makeInstallmentsSection(state_, ink(), installments_);
+    if (section)
+        slot->addWidget(section);
+    installments_->setVisible(section != nullptr);
+}
+
 void WalletSpreadView::rebuildActions() {
     QLayout* flow = actions_->layout();
     while (QLayoutItem* item = flow->takeAt(0)) {
@@ -201,7 +239,10 @@ void WalletSpreadView::rebuildActions() {
                                  palette::brown, actions_, walletIcon(WalletIcon::Minus, Qt::white, 16));
     expense->setObjectName(QStringLiteral("recordExpenseButton"));
     connect(expense, &QPushButton::clicked, this, [this] { showExpenseDialog(state_, this); });
-    // "Add Installment" (filled amber) takes its place after this button when installment plans arrive.
+    auto* installment = filledButton(en ? QStringLiteral("Add Installment") : QStringLiteral("إضافة قسط / التزام"),
+                                     amberButton, actions_, walletIcon(WalletIcon::Repeat, Qt::white, 16));
+    installment->setObjectName(QStringLiteral("addInstallmentButton"));
+    connect(installment, &QPushButton::clicked, this, [this] { showInstallmentDialog(state_, this); });
     auto* deposit = outlinedButton(en ? QStringLiteral("Deposit Funds") : QStringLiteral("إيداع رصيد"), teal, actions_,
                                    walletIcon(WalletIcon::Plus, teal, 16));
     deposit->setObjectName(QStringLiteral("depositButton"));
@@ -210,8 +251,11 @@ void WalletSpreadView::rebuildActions() {
                                     walletIcon(WalletIcon::Swap, blue, 16));
     transfer->setObjectName(QStringLiteral("transferButton"));
     connect(transfer, &QPushButton::clicked, this, [this] { showTransferDialog(state_, this); });
-    // "📊 Financial Report" (outlined brown) follows here with the report.
-    for (QPushButton* b : {expense, deposit, transfer}) {
+    auto* report = outlinedButton(en ? QStringLiteral("📊 Financial Report") : QStringLiteral("📊 التقرير المالي"),
+                                  palette::brown, actions_, walletIcon(WalletIcon::Chart, palette::brown, 16));
+    report->setObjectName(QStringLiteral("reportButton"));
+    connect(report, &QPushButton::clicked, this, [this] { showReport(state_, this); });
+    for (QPushButton* b : {expense, installment, deposit, transfer, report}) {
         flow->addWidget(b);
         b->show();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 
@@ -42,6 +43,7 @@ public slots:
 private:
     void rebuildCards();
     void rebuildActions();
+    void rebuildInstallments();
     QColor ink() const;
 
     TarnwickScreenState& state_;
@@ -53,6 +55,8 @@ private:
     QLabel* totals_;
     QWidget* cards_;
     QWidget* actions_;
+    QWidget* installments_ = nullptr;
+    QDate builtDay_;
     QWidget* divider_;
     QLabel* historyHeading_;
     HistoryList* history_;
