@@ -5,15 +5,9 @@
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
 #include "core/ui/paper_page.h"
-#include "planner/ui/schedule_dialogs.h"
-#include "wallet/ui/plan_dialogs.h"
 #include "wallet/ui/wallet_spread_view.h"
 
 QWidget* makeWalletSpread(TarnwickScreenState& state, QWidget* parent) {
-    // "Open installment" on a planner reminder opens the plan's details.
-    schedule_ui::setPlanDetailsOpener([](TarnwickScreenState& s, QWidget* context, InstallmentPlan& plan) {
-        wallet::ui::showPlanDetails(s, context, plan.id);
-    });
     auto* page = new PaperPage(74, 40, parent);
     page->setObjectName(QStringLiteral("walletPage"));
     page->setContent(new wallet::ui::WalletSpreadView(state, page));
