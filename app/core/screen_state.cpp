@@ -83,6 +83,7 @@ void TarnwickScreenState::dispose() {
         return;
     disposed_ = true;
     persist();
+    emit disposing();
     if (clockTimer_)
         clockTimer_->stop();
     if (pageTurn_)

@@ -86,6 +86,8 @@ public:
 signals:
     void changed();
     void clockTicked();
+    // dispose() has made its last save; whoever attached to the screen lets go now.
+    void disposing();
 
 private:
     void tick();

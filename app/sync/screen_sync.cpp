@@ -1,0 +1,139 @@
+#include "sync/screen_sync.h"
+
+#include "core/notebook_data.h"
+#include "core/screen_state.h"
+#include "sync/apply_remote.h"
+#include "sync/auth_error_text.h"
+#include "sync/velmora_sync.h"
+
+#include <QTimer>
+
+namespace {
+constexpr quint32 kOrange800 = 0xFFEF6C00;
+constexpr int kSignedOutNoticeMs = 8000;
+constexpr int kErrorNoticeMs = 5000;
+constexpr quint32 kErrorRed = 0xFFC62828;
+} // namespace
+
+ScreenSync::ScreenSync(TarnwickScreenState& state, VelmoraSync& sync, Views views)
+    : QObject(&state), state_(state), sync_(&sync), views_(std::move(views)) {
+    sync.localRecords = [this] { return syncing::localRecords(state_.data()); };
+    sync.applyRemote = [this](const SyncRecord& r) { return applyRemote(r); };
+    sync.mergeRemote = [this](const SyncRecord& r) { return mergeRemote(r); };
+    sync.onSignedOutRemotely = [this] { onSignedOutRemotely(); };
+    sync.callbacksOwner = this;
+    revisionListener_ = connect(&sync, &VelmoraSync::conflictRevisionChanged, this, [this] { showNextConflict(); });
+    state_.setScheduleSync([this] {
+        if (sync_)
+            sync_->scheduleSync();
+    });
+
+    tick_ = new QTimer(this);
+    tick_->setInterval(kTickMs);
+    connect(tick_, &QTimer::timeout, this, [this] {
+        if (sync_)
+            sync_->sync();
+    });
+    tick_->start();
+    connect(&state_, &TarnwickScreenState::disposing, this, &ScreenSync::detach);
+    sync.sync();
+    [](QPointer<ScreenSync> self, QPointer<VelmoraSync> engine) -> QCoro::Task<> {
+        if (engine)
+            co_await engine->refreshProfile();
+        if (self && !self->detached_)
+            self->state_.setViewState({});
+    }(this, &sync);
+    // Conflicts left from before wait until the screen has drawn its first frame.
+    QTimer::singleShot(0, this, [this] { showNextConflict(); });
+}
+
+ScreenSync::~ScreenSync() {
+    // The state is being torn down around us: only the engine's side is released here.
+    detached_ = true;
+    releaseEngine();
+}
+
+void ScreenSync::detach() {
+    if (detached_)
+        return;
+    detached_ = true;
+    tick_->stop();
+    state_.setScheduleSync({});
+    releaseEngine();
+}
+
+void ScreenSync::releaseEngine() {
+    if (sync_ && sync_->callbacksOwner == this) {
+        sync_->localRecords = {};
+        sync_->applyRemote = {};
+        sync_->mergeRemote = {};
+        sync_->onSignedOutRemotely = {};
+        sync_->callbacksOwner = nullptr;
+    }
+    disconnect(revisionListener_);
+}
+
+void ScreenSync::persistSoon() {
+    // A pull may apply thousands of records in one go: the document is saved once after it, not per record.
+    state_.data().touch();
+    if (persistQueued_)
+        return;
+    persistQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        persistQueued_ = false;
+        if (!detached_)
+            state_.setState({});
+    });
+}
+
+std::optional<SyncRecord> ScreenSync::applyRemote(const SyncRecord& record) {
+    auto result = syncing::applyRecord(state_.data(), record);
+    persistSoon();
+    return result;
+}
+
+bool ScreenSync::mergeRemote(const SyncRecord& record) {
+    const bool merged = syncing::mergeRemote(state_.data(), record);
+    persistSoon();
+    return merged;
+}
+
+void ScreenSync::onSignedOutRemotely() {
+    if (detached_)
+        return;
+    state_.setViewState({});
+    if (views_.notice)
+        views_.notice(state_.t(QStringLiteral("تم تسجيل خروج هذا الجهاز من الحساب. بياناتك باقية على هذا الجهاز."),
+                               QStringLiteral("This device was signed out of the account. Your data is still on this device.")),
+                      kOrange800, kSignedOutNoticeMs);
+}
+
+QCoro::Task<> ScreenSync::showNextConflict() {
+    if (!sync_ || detached_ || state_.conflictDialogOpen || sync_->conflicts.empty() || !views_.askConflict)
+        co_return;
+    QPointer<ScreenSync> self(this);
+    state_.conflictDialogOpen = true;
+    const SyncConflict conflict = sync_->conflicts.front();
+    const bool keepMine = co_await views_.askConflict(conflict);
+    if (!self)
+        co_return;
+    std::exception_ptr failure;
+    if (sync_) {
+        try {
+            co_await sync_->resolve(conflict, keepMine);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!self)
+        co_return;
+    // A failed choice (other than offline, which resolve settles itself) is reported, and the remaining
+    // conflicts are still offered; the record's change goes up again with the old base, so it comes back.
+    state_.conflictDialogOpen = false;
+    if (detached_)
+        co_return;
+    state_.setViewState({});
+    if (failure && views_.notice)
+        views_.notice(authErrorText(failure, state_.isEnglish()), kErrorRed, kErrorNoticeMs);
+    co_await showNextConflict();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "sync/sync_records.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class QTimer;
+class TarnwickScreenState;
+class VelmoraSync;
+
+// The notebook screen's link to the sync engine while the screen is shown: it hands the engine the screen's
+// records and the ways to write server records back, runs the 60-second tick, schedules a pass after every
+// save, and shows waiting conflicts one at a time. The views supply the dialog and the notice bar.
+class ScreenSync final : public QObject {
+    Q_OBJECT
+public:
+    struct Views {
+        // Shows the conflict dialog; true keeps this device's version (also when closed without an answer).
+        std::function<QCoro::Task<bool>(const SyncConflict&)> askConflict;
+        // A notice bar over the screen: text, background colour (0xAARRGGBB), how long in milliseconds.
+        std::function<void(const QString&, quint32, int)> notice;
+    };
+
+    // Attaches at once (the screen has just started). The object is a child of the state.
+    ScreenSync(TarnwickScreenState& state, VelmoraSync& sync, Views views);
+    ~ScreenSync() override;
+
+    // Called when the screen is disposed: stops the tick and, when the engine's callbacks are still this screen's, clears them.
+    void detach();
+
+    QCoro::Task<> showNextConflict();
+    QTimer* tickTimer() const { return tick_; }
+    static constexpr int kTickMs = 60'000;
+
+private:
+    std::optional<SyncRecord> applyRemote(const SyncRecord& record);
+    bool mergeRemote(const SyncRecord& record);
+    void onSignedOutRemotely();
+    void persistSoon();
+    void releaseEngine();
+
+    TarnwickScreenState& state_;
+    QPointer<VelmoraSync> sync_;
+    Views views_;
+    QTimer* tick_ = nullptr;
+    bool persistQueued_ = false;
+    bool detached_ = false;
+    QMetaObject::Connection revisionListener_;
+};

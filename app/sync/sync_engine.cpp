@@ -1,0 +1,305 @@
+// The passes of the sync engine: pull the server's changes since the cursor, then push this device's
+// changes in slices, and settle conflicts with the user's choice.
+
+#include "sync/velmora_sync.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr std::size_t kSliceSize = 400;
+
+// The pass no longer belongs to the account or screen it started for (signed out or in again, screen gone):
+// it stops without touching anything further.
+class PassAbandoned : public std::exception {
+public:
+    const char* what() const noexcept override { return "pass abandoned"; }
+};
+
+qint64 integerOf(const Json& value, const char* what) {
+    if (!value.is_number())
+        throw std::runtime_error(std::string(what) + " is not a number");
+    if (value.is_number_float())
+        return static_cast<qint64>(std::trunc(value.get<double>()));
+    return value.get<qint64>();
+}
+
+QString textOf(const Json& value, const char* what) {
+    if (!value.is_string())
+        throw std::runtime_error(std::string(what) + " is not a text");
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}
+
+const Json& listOf(const Json& answer, const char* key) {
+    const auto it = answer.find(key);
+    if (it == answer.end() || !it->is_array())
+        throw std::runtime_error(std::string("the answer holds no \"") + key + "\" list");
+    return *it;
+}
+
+// The data of a record object from the server: null when deleted or without data.
+Json dataOf(const Json& item) {
+    if (const auto deleted = item.find("deleted"); deleted != item.end() && deleted->is_boolean() && deleted->get<bool>())
+        return nullptr;
+    const auto data = item.find("data");
+    return data == item.end() ? Json(nullptr) : *data;
+}
+
+QString hashOf(const SyncRecord* record) { return record ? syncing::recordHash(record->data) : QString(); }
+
+} // namespace
+
+void VelmoraSync::scheduleSync() {
+    if (!signedIn())
+        return;
+    debounceTimer_->start(debounceMs);
+}
+
+LocalRecords VelmoraSync::screenRecords() const {
+    if (!localRecords)
+        throw PassAbandoned();
+    return localRecords();
+}
+
+void VelmoraSync::ensureSameAccount(const QString& passToken) const {
+    if (!signedIn() || *token != passToken || !localRecords || !applyRemote)
+        throw PassAbandoned();
+}
+
+QCoro::Task<> VelmoraSync::sync() {
+    if (!signedIn() || !localRecords || !applyRemote)
+        co_return;
+    if (passRunning) {
+        syncAgain = true;
+        co_return;
+    }
+    passRunning = true;
+    setStatus(SyncStatus::syncing);
+    QPointer<VelmoraSync> self(this);
+    const QString passToken = *token;
+    bool signedOut = false;
+    try {
+        co_await pull(passToken);
+        co_await push(passToken);
+        setStatus(SyncStatus::idle);
+    } catch (const OfflineException&) {
+        if (self)
+            setStatus(SyncStatus::offline);
+    } catch (const ApiException& e) {
+        if (self && e.status() == 401 && token == passToken) {
+            resetAccount();
+            mode = QStringLiteral("guest");
+            save();
+            setStatus(SyncStatus::idle);
+            signedOut = true;
+        } else if (self) {
+            setStatus(e.status() == 401 ? SyncStatus::idle : SyncStatus::error);
+        }
+    } catch (const PassAbandoned&) {
+        if (self)
+            setStatus(SyncStatus::idle);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Sync failed: ") + QString::fromUtf8(e.what());
+        if (self)
+            setStatus(SyncStatus::error);
+    }
+    if (!self)
+        co_return;
+    if (signedOut && onSignedOutRemotely)
+        onSignedOutRemotely();
+    passRunning = false;
+    save();
+    if (syncAgain) {
+        syncAgain = false;
+        co_await sync();
+    }
+}
+
+QCoro::Task<> VelmoraSync::pull(QString passToken) {
+    const Json answer = co_await api_->call(QStringLiteral("GET"),
+                                            QStringLiteral("/v1/sync?since=") + QString::number(cursor),
+                                            std::nullopt, passToken);
+    ensureSameAccount(passToken);
+    const auto fullIt = answer.find("full");
+    const bool full = fullIt != answer.end() && fullIt->is_boolean() && fullIt->get<bool>();
+    const Json& records = listOf(answer, "records");
+    for (const auto& item : records)
+        if (!item.is_object())
+            throw std::runtime_error("a record of the answer is not an object");
+
+    LocalRecords local = screenRecords();
+    const bool firstMerge = mergeOnFirstSync && cursor == 0;
+
+    if (full) {
+        QSet<QString> listed;
+        for (const auto& item : records)
+            listed.insert(textOf(item.at("id"), "a record id"));
+        std::vector<QString> gone;
+        for (const auto& [id, entry] : meta)
+            if (!listed.contains(id))
+                gone.push_back(id);
+        for (const QString& id : gone) {
+            const Meta entry = *meta.find(id);
+            const SyncRecord* here = local.find(id);
+            // Unchanged here since the server confirmed it: the server dropped it, so it goes here too.
+            // Changed here: it stays and goes up again as a new record.
+            if (here && syncing::recordHash(here->data) == entry.hash)
+                applyRemote(SyncRecord{id, entry.kind, nullptr});
+            meta.erase(id);
+        }
+        local = screenRecords();
+    }
+
+    for (const auto& item : records) {
+        const QString id = textOf(item.at("id"), "a record id");
+        const QString kind = textOf(item.at("kind"), "a record kind");
+        const qint64 version = integerOf(item.at("version"), "a record version");
+        SyncRecord remote{id, kind, dataOf(item)};
+        const SyncRecord* here = local.find(id);
+        const Meta* entry = meta.find(id);
+        const QString serverHash = syncing::recordHash(remote.data);
+        const QString localHash = hashOf(here);
+
+        if (entry && entry->version >= version)
+            continue; // this device has that version already
+
+        if (firstMerge && here && !entry && !remote.deleted()) {
+            const bool merged = mergeRemote ? mergeRemote(remote) : false;
+            local = screenRecords();
+            const QString hash = merged ? serverHash : hashOf(local.find(id));
+            meta.insertOrAssign(id, Meta{version, hash, kind});
+            continue;
+        }
+
+        if ((entry && localHash == entry->hash) || (!entry && !here) || localHash == serverHash) {
+            QString hashNow = localHash;
+            if (localHash != serverHash) {
+                const std::optional<SyncRecord> applied = applyRemote(remote);
+                local.replace(id, applied);
+                hashNow = applied ? syncing::recordHash(applied->data) : QString();
+            }
+            meta.insertOrAssign(id, Meta{version, hashNow, kind});
+            if (std::erase_if(conflicts, [&](const SyncConflict& c) { return c.id == id; }) > 0)
+                raiseConflictRevision();
+            continue;
+        }
+
+        addConflict(SyncConflict{id, kind, here ? here->data : Json(nullptr), remote.data, version});
+    }
+
+    cursor = integerOf(answer.at("cursor"), "the cursor");
+    mergeOnFirstSync = false;
+}
+
+QCoro::Task<> VelmoraSync::push(QString passToken) {
+    const Json changes = syncing::pendingChanges(screenRecords(), meta, conflicts);
+    for (std::size_t start = 0; start < changes.size(); start += kSliceSize) {
+        Json slice = Json::array();
+        const std::size_t end = std::min(changes.size(), start + kSliceSize);
+        for (std::size_t i = start; i < end; ++i)
+            slice.push_back(changes[i]);
+        co_await send(std::move(slice), passToken);
+        ensureSameAccount(passToken);
+    }
+}
+
+QCoro::Task<> VelmoraSync::send(Json changes, QString passToken) {
+    Json body = Json::object();
+    body["changes"] = changes;
+    const Json answer = co_await api_->call(QStringLiteral("POST"), QStringLiteral("/v1/sync"), std::move(body),
+                                            passToken);
+    if (!token || *token != passToken)
+        throw PassAbandoned();
+
+    QHash<QString, const Json*> sent;
+    for (const auto& change : changes)
+        sent.insert(QString::fromStdString(change.at("id").get<std::string>()), &change);
+    auto sentChange = [&](const QString& id) -> const Json& {
+        const auto it = sent.constFind(id);
+        if (it == sent.cend())
+            throw std::runtime_error("the answer names a record that was not sent");
+        return **it;
+    };
+    auto sentData = [](const Json& change) {
+        if (const auto d = change.find("deleted"); d != change.end() && d->is_boolean() && d->get<bool>())
+            return Json(nullptr);
+        return change.value("data", Json(nullptr));
+    };
+
+    const Json& applied = listOf(answer, "applied");
+    const Json& conflicted = listOf(answer, "conflicts");
+    for (const auto& item : applied) {
+        const QString id = textOf(item.at("id"), "an applied id");
+        const Json& change = sentChange(id);
+        meta.insertOrAssign(id, Meta{integerOf(item.at("version"), "an applied version"),
+                                     syncing::recordHash(sentData(change)),
+                                     QString::fromStdString(change.at("kind").get<std::string>())});
+    }
+    for (const auto& item : conflicted) {
+        if (!item.is_object())
+            throw std::runtime_error("a conflict of the answer is not an object");
+        const QString id = textOf(item.at("id"), "a conflict id");
+        const Json& change = sentChange(id);
+        addConflict(SyncConflict{id, textOf(item.at("kind"), "a conflict kind"), sentData(change), dataOf(item),
+                                 integerOf(item.at("version"), "a conflict version")});
+    }
+}
+
+QCoro::Task<> VelmoraSync::resolve(SyncConflict conflict, bool keepMine) {
+    std::erase_if(conflicts, [&](const SyncConflict& c) { return c.id == conflict.id; });
+    raiseConflictRevision();
+    QPointer<VelmoraSync> self(this);
+    if (keepMine) {
+        const LocalRecords local = localRecords ? localRecords() : LocalRecords();
+        const SyncRecord* mine = local.find(conflict.id);
+        Json change = Json::object();
+        change["id"] = conflict.id.toStdString();
+        change["kind"] = (mine ? mine->kind : conflict.kind).toStdString();
+        change["base"] = conflict.version;
+        if (mine)
+            change["data"] = mine->data;
+        else
+            change["deleted"] = true;
+        Json single = Json::array();
+        single.push_back(std::move(change));
+        bool offline = false;
+        try {
+            co_await send(std::move(single), token.value_or(QString()));
+        } catch (const OfflineException&) {
+            offline = true;
+        }
+        if (!self)
+            co_return;
+        if (offline)
+            // Counts as having seen the server's version: the next push sends this device's record on it.
+            meta.insertOrAssign(conflict.id, Meta{conflict.version, syncing::recordHash(conflict.remote),
+                                                  conflict.kind});
+    } else {
+        QString hash;
+        if (applyRemote) {
+            const std::optional<SyncRecord> applied = applyRemote(SyncRecord{conflict.id, conflict.kind,
+                                                                             conflict.remote});
+            if (!conflict.remote.is_null() && applied)
+                hash = syncing::recordHash(applied->data);
+        }
+        meta.insertOrAssign(conflict.id, Meta{conflict.version, hash, conflict.kind});
+    }
+    save();
+}
+
+Json VelmoraSync::pendingChanges() const {
+    return syncing::pendingChanges(localRecords ? localRecords() : LocalRecords(), meta, conflicts);
+}
+
+bool VelmoraSync::hasPendingChanges() const {
+    if (!signedIn() || !localRecords)
+        return false;
+    return syncing::hasPendingChanges(localRecords(), meta);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/ordered_map.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct NotebookData;
+using Json = nlohmann::ordered_json;
+
+// One piece of the notebook as the server stores it. data is an object, or null for a deleted record.
+struct SyncRecord {
+    QString id;   // "task:t_…", "appt:a_…", "acc:…", "tx:…", "plan:…", "savings", "settings"
+    QString kind; // "task", "appointment", "account", "transaction", "installment", "savings", "settings"
+    Json data;
+
+    bool deleted() const { return data.is_null(); }
+};
+
+// What the server last confirmed for one record (kept per id in the sync state).
+struct Meta {
+    qint64 version = 0;
+    QString hash; // recordHash of the data at that version; "" when the server holds it as deleted
+    QString kind; // kept so that a deletion can be sent after the local item is gone
+};
+using MetaMap = OrderedMap<QString, Meta>;
+
+// A record changed both here and on the server, waiting for the user's choice.
+struct SyncConflict {
+    QString id;
+    QString kind;
+    Json local;  // this device's data, null when deleted here
+    Json remote; // the server's data, null when deleted there
+    qint64 version = 0;
+};
+
+// The notebook's records by id, in the notebook's order.
+class LocalRecords {
+public:
+    // A second record with an id already present replaces that record's data and keeps its position.
+    void add(SyncRecord record);
+    // Sets the record of that id (appended when new) or removes it (none).
+    void replace(const QString& id, const std::optional<SyncRecord>& record);
+    const SyncRecord* find(const QString& id) const;
+    bool contains(const QString& id) const { return index_.contains(id); }
+    const std::vector<SyncRecord>& list() const { return records_; }
+    std::size_t size() const { return records_.size(); }
+
+private:
+    std::vector<SyncRecord> records_;
+    QHash<QString, std::size_t> index_;
+};
+
+namespace syncing {
+
+// Cuts the notebook into records: tasks and appointments day by day (with "day" added), accounts,
+// transactions, installment plans, then "savings" and "settings". Fresh data, nothing shared.
+LocalRecords localRecords(const NotebookData& data);
+
+// The item's own id inside a record id: the text after the first ":", or the whole id.
+QString idAfter(const QString& recordId);
+
+// Whole floating-point numbers below 10^15 become integers (5.0 → 5, -0.0 → 0); maps keep their key order.
+Json canon(const Json& value);
+
+// A 64-bit value read as signed two's complement, in lowercase hexadecimal ("-8000000000000000" at the bottom).
+QString signedHex(std::uint64_t bits);
+
+// 64-bit FNV-1a over the compact JSON of canon(data), as signed lowercase hexadecimal; "" for null.
+QString recordHash(const Json& data);
+
+// The changes waiting to go up: changed or new records (not in conflict), then deletions of records the
+// server holds that are gone here. Change objects: {"id","kind","base","data"} or {"id","kind","base","deleted"}.
+Json pendingChanges(const LocalRecords& local, const MetaMap& meta, const std::vector<SyncConflict>& conflicts);
+
+// Whether anything differs from what the server confirmed; records in conflict count.
+bool hasPendingChanges(const LocalRecords& local, const MetaMap& meta);
+
+} // namespace syncing

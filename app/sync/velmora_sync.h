@@ -1,0 +1,108 @@
+#pragma once
+
+#include "sync/sync_records.h"
+#include "sync/velmora_api.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTimer;
+
+enum class SyncStatus { idle, syncing, offline, error };
+
+// The one sync engine of the run (appSync): whether the notebook belongs to an account, who is signed in,
+// what the server last confirmed per record, and the push/pull passes with their conflicts. The notebook
+// screen connects its callbacks while it is shown (attach/detach); the engine never owns notebook data.
+//
+// The state file sync_state.json holds the account fields, the cursor and the per-record meta; the token is
+// stored only in the platform's protected form.
+class VelmoraSync final : public QObject {
+    Q_OBJECT
+public:
+    VelmoraSync(std::shared_ptr<VelmoraApi> api, std::optional<QString> file, QObject* parent = nullptr);
+    ~VelmoraSync() override;
+
+    VelmoraApi& api() const { return *api_; }
+    const std::optional<QString>& file() const { return file_; }
+
+    // ---- account and progress (saved) ----
+    std::optional<QString> mode; // "guest", "account" or none (no choice yet)
+    std::optional<QString> username;
+    QString displayName;
+    bool showUsername = false;
+    std::optional<QString> token;
+    qint64 cursor = 0;
+    bool mergeOnFirstSync = false;
+    MetaMap meta;
+
+    // ---- the notebook screen's side (not saved) ----
+    // The notebook's records now.
+    std::function<LocalRecords()> localRecords;
+    // Writes one server record into the notebook; answers the local record of that id afterwards (none when
+    // the item is gone), so a pull need not cut the whole notebook again after every record.
+    std::function<std::optional<SyncRecord>(const SyncRecord&)> applyRemote;
+    // First sync after a sign-in: merges a server record into the local item of the same id.
+    std::function<bool(const SyncRecord&)> mergeRemote;
+    std::function<void()> onSignedOutRemotely;
+    // Identifies who set the callbacks, so a screen going away clears only its own.
+    const void* callbacksOwner = nullptr;
+
+    std::vector<SyncConflict> conflicts;
+    bool passRunning = false;
+    bool syncAgain = false;
+    int debounceMs = 2000;
+
+    SyncStatus status() const { return status_; }
+    int conflictRevision() const { return conflictRevision_; }
+
+    void load();
+    void save();
+
+    bool signedIn() const { return mode == QLatin1String("account") && token.has_value(); }
+    void chooseGuest();
+    // After a successful sign-in or sign-up answer: a fresh account state with its token and profile.
+    void signedInWith(const Json& response, bool mergeOnFirst);
+    void takeProfile(const Json& map);
+    QCoro::Task<> refreshProfile();
+    void resetAccount();
+    QCoro::Task<> logout();
+    static QString deviceName();
+
+    // ---- passes ----
+    void scheduleSync();
+    QCoro::Task<> sync();
+    QCoro::Task<> resolve(SyncConflict conflict, bool keepMine);
+
+    Json pendingChanges() const;
+    bool hasPendingChanges() const;
+
+signals:
+    void statusChanged(SyncStatus status);
+    void conflictRevisionChanged(int revision);
+
+private:
+    void setStatus(SyncStatus status);
+    void raiseConflictRevision();
+    void addConflict(SyncConflict conflict);
+    LocalRecords screenRecords() const;
+    void ensureSameAccount(const QString& passToken) const;
+    QCoro::Task<> pull(QString passToken);
+    QCoro::Task<> push(QString passToken);
+    QCoro::Task<> send(Json changes, QString passToken);
+
+    std::shared_ptr<VelmoraApi> api_;
+    std::optional<QString> file_;
+    SyncStatus status_ = SyncStatus::idle;
+    int conflictRevision_ = 0;
+    QTimer* debounceTimer_ = nullptr;
+};
+
+// The one engine of the run, made at start-up; null until then (and in tests that make their own).
+extern VelmoraSync* appSync;
