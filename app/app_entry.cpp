@@ -2,6 +2,8 @@
 
 #include "core/app_context.h"
 #include "core/ui/app_root.h"
+#include "sync/sync_startup.h"
+#include "sync/ui/sync_frame_hook.h"
 
 #include "engine/engine_context.h"
 
@@ -18,6 +20,10 @@ QWidget* startApp(const VelmoraEngineContext& context) {
     app.assetsDir = QString::fromUtf8(context.assetsDir ? context.assetsDir : "");
     for (int i = 0; i < context.argc; ++i)
         app.arguments << QString::fromLocal8Bit(context.argv[i]);
+
+    // The document file is not kept on disk yet, so neither is the sync state: both live for the run.
+    startSyncEngine(std::nullopt);
+    installSyncFrameHook();
 
     TarnwickApp::applyTheme();
     auto* root = new TarnwickApp();

@@ -11,22 +11,18 @@
 namespace {
 constexpr quint32 kOrange800 = 0xFFEF6C00;
 constexpr int kSignedOutNoticeMs = 8000;
-constexpr int kErrorNoticeMs = 5000;
 constexpr quint32 kErrorRed = 0xFFC62828;
+constexpr int kErrorNoticeMs = 5000;
 } // namespace
 
-ScreenSync::ScreenSync(TarnwickScreenState& state, VelmoraSync& sync, Views views)
-    : QObject(&state), state_(state), sync_(&sync), views_(std::move(views)) {
-    sync.localRecords = [this] { return syncing::localRecords(state_.data()); };
+ScreenSync::ScreenSync(Screen screen, VelmoraSync& sync, Views views, QObject* parent)
+    : QObject(parent), screen_(std::move(screen)), sync_(&sync), views_(std::move(views)) {
+    sync.localRecords = [this] { return syncing::localRecords(*screen_.data); };
     sync.applyRemote = [this](const SyncRecord& r) { return applyRemote(r); };
     sync.mergeRemote = [this](const SyncRecord& r) { return mergeRemote(r); };
     sync.onSignedOutRemotely = [this] { onSignedOutRemotely(); };
     sync.callbacksOwner = this;
     revisionListener_ = connect(&sync, &VelmoraSync::conflictRevisionChanged, this, [this] { showNextConflict(); });
-    state_.setScheduleSync([this] {
-        if (sync_)
-            sync_->scheduleSync();
-    });
 
     tick_ = new QTimer(this);
     tick_->setInterval(kTickMs);
@@ -35,20 +31,38 @@ ScreenSync::ScreenSync(TarnwickScreenState& state, VelmoraSync& sync, Views view
             sync_->sync();
     });
     tick_->start();
-    connect(&state_, &TarnwickScreenState::disposing, this, &ScreenSync::detach);
     sync.sync();
     [](QPointer<ScreenSync> self, QPointer<VelmoraSync> engine) -> QCoro::Task<> {
         if (engine)
             co_await engine->refreshProfile();
-        if (self && !self->detached_)
-            self->state_.setViewState({});
+        if (self && !self->detached_ && self->screen_.redraw)
+            self->screen_.redraw();
     }(this, &sync);
     // Conflicts left from before wait until the screen has drawn its first frame.
     QTimer::singleShot(0, this, [this] { showNextConflict(); });
 }
 
+ScreenSync* ScreenSync::attach(TarnwickScreenState& state, VelmoraSync& sync, Views views) {
+    Screen screen;
+    screen.data = &state.data();
+    screen.saveAndRedraw = [&state] { state.setState({}); };
+    screen.redraw = [&state] { state.setViewState({}); };
+    screen.isEnglish = [&state] { return state.isEnglish(); };
+    screen.conflictDialogOpen = &state.conflictDialogOpen;
+    auto* link = new ScreenSync(std::move(screen), sync, std::move(views), &state);
+    QPointer<VelmoraSync> engine(&sync);
+    state.setScheduleSync([engine] {
+        if (engine)
+            engine->scheduleSync();
+    });
+    connect(&state, &TarnwickScreenState::disposing, link, [link, &state] {
+        state.setScheduleSync({});
+        link->detach();
+    });
+    return link;
+}
+
 ScreenSync::~ScreenSync() {
-    // The state is being torn down around us: only the engine's side is released here.
     detached_ = true;
     releaseEngine();
 }
@@ -58,8 +72,8 @@ void ScreenSync::detach() {
         return;
     detached_ = true;
     tick_->stop();
-    state_.setScheduleSync({});
     releaseEngine();
+    emit detached();
 }
 
 void ScreenSync::releaseEngine() {
@@ -75,25 +89,25 @@ void ScreenSync::releaseEngine() {
 
 void ScreenSync::persistSoon() {
     // A pull may apply thousands of records in one go: the document is saved once after it, not per record.
-    state_.data().touch();
+    screen_.data->touch();
     if (persistQueued_)
         return;
     persistQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         persistQueued_ = false;
-        if (!detached_)
-            state_.setState({});
+        if (!detached_ && screen_.saveAndRedraw)
+            screen_.saveAndRedraw();
     });
 }
 
 std::optional<SyncRecord> ScreenSync::applyRemote(const SyncRecord& record) {
-    auto result = syncing::applyRecord(state_.data(), record);
+    auto result = syncing::applyRecord(*screen_.data, record);
     persistSoon();
     return result;
 }
 
 bool ScreenSync::mergeRemote(const SyncRecord& record) {
-    const bool merged = syncing::mergeRemote(state_.data(), record);
+    const bool merged = syncing::mergeRemote(*screen_.data, record);
     persistSoon();
     return merged;
 }
@@ -101,18 +115,20 @@ bool ScreenSync::mergeRemote(const SyncRecord& record) {
 void ScreenSync::onSignedOutRemotely() {
     if (detached_)
         return;
-    state_.setViewState({});
+    if (screen_.redraw)
+        screen_.redraw();
+    const bool english = screen_.isEnglish && screen_.isEnglish();
     if (views_.notice)
-        views_.notice(state_.t(QStringLiteral("تم تسجيل خروج هذا الجهاز من الحساب. بياناتك باقية على هذا الجهاز."),
-                               QStringLiteral("This device was signed out of the account. Your data is still on this device.")),
+        views_.notice(english ? QStringLiteral("This device was signed out of the account. Your data is still on this device.")
+                              : QStringLiteral("تم تسجيل خروج هذا الجهاز من الحساب. بياناتك باقية على هذا الجهاز."),
                       kOrange800, kSignedOutNoticeMs);
 }
 
 QCoro::Task<> ScreenSync::showNextConflict() {
-    if (!sync_ || detached_ || state_.conflictDialogOpen || sync_->conflicts.empty() || !views_.askConflict)
+    if (!sync_ || detached_ || *screen_.conflictDialogOpen || sync_->conflicts.empty() || !views_.askConflict)
         co_return;
     QPointer<ScreenSync> self(this);
-    state_.conflictDialogOpen = true;
+    *screen_.conflictDialogOpen = true;
     const SyncConflict conflict = sync_->conflicts.front();
     const bool keepMine = co_await views_.askConflict(conflict);
     if (!self)
@@ -127,13 +143,14 @@ QCoro::Task<> ScreenSync::showNextConflict() {
     }
     if (!self)
         co_return;
-    // A failed choice (other than offline, which resolve settles itself) is reported, and the remaining
+    // A failed choice (other than offline, which resolve settles itself) is reported and the remaining
     // conflicts are still offered; the record's change goes up again with the old base, so it comes back.
-    state_.conflictDialogOpen = false;
+    *screen_.conflictDialogOpen = false;
     if (detached_)
         co_return;
-    state_.setViewState({});
+    if (screen_.redraw)
+        screen_.redraw();
     if (failure && views_.notice)
-        views_.notice(authErrorText(failure, state_.isEnglish()), kErrorRed, kErrorNoticeMs);
+        views_.notice(authErrorText(failure, screen_.isEnglish && screen_.isEnglish()), kErrorRed, kErrorNoticeMs);
     co_await showNextConflict();
 }

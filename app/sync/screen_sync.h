@@ -11,15 +11,24 @@
 #include <functional>
 
 class QTimer;
+struct NotebookData;
 class TarnwickScreenState;
 class VelmoraSync;
 
 // The notebook screen's link to the sync engine while the screen is shown: it hands the engine the screen's
-// records and the ways to write server records back, runs the 60-second tick, schedules a pass after every
-// save, and shows waiting conflicts one at a time. The views supply the dialog and the notice bar.
+// records and the ways to write server records back, runs the 60-second tick, and shows waiting conflicts one
+// at a time. The views supply the dialog and the notice bar.
 class ScreenSync final : public QObject {
     Q_OBJECT
 public:
+    // What the link needs of a screen.
+    struct Screen {
+        NotebookData* data = nullptr;
+        std::function<void()> saveAndRedraw; // a redraw that saves the document (and so schedules a sync)
+        std::function<void()> redraw;        // a redraw of view state only
+        std::function<bool()> isEnglish;
+        bool* conflictDialogOpen = nullptr;
+    };
     struct Views {
         // Shows the conflict dialog; true keeps this device's version (also when closed without an answer).
         std::function<QCoro::Task<bool>(const SyncConflict&)> askConflict;
@@ -27,16 +36,21 @@ public:
         std::function<void(const QString&, quint32, int)> notice;
     };
 
-    // Attaches at once (the screen has just started). The object is a child of the state.
-    ScreenSync(TarnwickScreenState& state, VelmoraSync& sync, Views views);
+    // Attaches at once: callbacks, the conflict listener, the tick, a first pass and a profile refresh.
+    ScreenSync(Screen screen, VelmoraSync& sync, Views views, QObject* parent);
+    // The notebook screen's form: also schedules a pass after every save and detaches when the state is disposed.
+    static ScreenSync* attach(TarnwickScreenState& state, VelmoraSync& sync, Views views);
     ~ScreenSync() override;
 
-    // Called when the screen is disposed: stops the tick and, when the engine's callbacks are still this screen's, clears them.
+    // Stops the tick and, when the engine's callbacks are still this screen's, clears them.
     void detach();
 
     QCoro::Task<> showNextConflict();
     QTimer* tickTimer() const { return tick_; }
     static constexpr int kTickMs = 60'000;
+
+signals:
+    void detached();
 
 private:
     std::optional<SyncRecord> applyRemote(const SyncRecord& record);
@@ -45,7 +59,7 @@ private:
     void persistSoon();
     void releaseEngine();
 
-    TarnwickScreenState& state_;
+    Screen screen_;
     QPointer<VelmoraSync> sync_;
     Views views_;
     QTimer* tick_ = nullptr;

@@ -62,6 +62,8 @@ void VelmoraSync::scheduleSync() {
     debounceTimer_->start(debounceMs);
 }
 
+bool VelmoraSync::debounceTimerActive() const { return debounceTimer_->isActive(); }
+
 LocalRecords VelmoraSync::screenRecords() const {
     if (!localRecords)
         throw PassAbandoned();
@@ -167,8 +169,11 @@ QCoro::Task<> VelmoraSync::pull(QString passToken) {
         const QString serverHash = syncing::recordHash(remote.data);
         const QString localHash = hashOf(here);
 
-        if (entry && entry->version >= version)
-            continue; // this device has that version already
+        // This device has that version already. A version below the confirmed one cannot be an older state
+        // (the server's versions only grow): it is a record the server forgot and was given again, numbered
+        // afresh, and it is compared like any other change so that it is not lost here.
+        if (entry && entry->version == version)
+            continue;
 
         if (firstMerge && here && !entry && !remote.deleted()) {
             const bool merged = mergeRemote ? mergeRemote(remote) : false;
@@ -199,7 +204,14 @@ QCoro::Task<> VelmoraSync::pull(QString passToken) {
 }
 
 QCoro::Task<> VelmoraSync::push(QString passToken) {
-    const Json changes = syncing::pendingChanges(screenRecords(), meta, conflicts);
+    Json changes = syncing::pendingChanges(screenRecords(), meta, conflicts);
+    if (!resolving_.isEmpty()) {
+        Json kept = Json::array();
+        for (auto& change : changes)
+            if (!resolving_.contains(QString::fromStdString(change["id"].get<std::string>())))
+                kept.push_back(std::move(change));
+        changes = std::move(kept);
+    }
     for (std::size_t start = 0; start < changes.size(); start += kSliceSize) {
         Json slice = Json::array();
         const std::size_t end = std::min(changes.size(), start + kSliceSize);
@@ -270,13 +282,20 @@ QCoro::Task<> VelmoraSync::resolve(SyncConflict conflict, bool keepMine) {
         Json single = Json::array();
         single.push_back(std::move(change));
         bool offline = false;
+        std::exception_ptr failure;
+        resolving_.insert(conflict.id);
         try {
             co_await send(std::move(single), token.value_or(QString()));
         } catch (const OfflineException&) {
             offline = true;
+        } catch (...) {
+            failure = std::current_exception();
         }
         if (!self)
             co_return;
+        resolving_.remove(conflict.id);
+        if (failure)
+            std::rethrow_exception(failure);
         if (offline)
             // Counts as having seen the server's version: the next push sends this device's record on it.
             meta.insertOrAssign(conflict.id, Meta{conflict.version, syncing::recordHash(conflict.remote),

@@ -12,17 +12,37 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <qcoro/qcorosignal.h>
 
+#include <coroutine>
 #include <memory>
+#include <utility>
 
 namespace {
 
-// Wakes the waiting coroutine whenever something happens on the socket or a deadline passes.
+// Wakes the waiting coroutine whenever something happens on the socket or a deadline passes. Many pokes may
+// come before the coroutine runs again; they fold into one resumption, posted to the event loop so that the
+// coroutine never runs inside the socket's own signal. Destroying the object drops a resumption not yet run.
 class Wake final : public QObject {
-    Q_OBJECT
-signals:
-    void woke();
+public:
+    void poke() {
+        pending_ = true;
+        if (!waiting_)
+            return;
+        const auto handle = std::exchange(waiting_, {});
+        QMetaObject::invokeMethod(this, [handle] { handle.resume(); }, Qt::QueuedConnection);
+    }
+
+    struct Awaiter {
+        Wake& wake;
+        bool await_ready() const noexcept { return wake.pending_; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { wake.waiting_ = handle; }
+        void await_resume() noexcept { wake.pending_ = false; }
+    };
+    Awaiter next() { return Awaiter{*this}; }
+
+private:
+    bool pending_ = false;
+    std::coroutine_handle<> waiting_;
 };
 
 std::string errorCodeOf(const Json& body) {
@@ -102,19 +122,19 @@ QCoro::Task<Json> HttpVelmoraApi::call(QString method, QString path, std::option
 
     Wake wake;
     bool failed = false;
-    QObject::connect(socket.get(), &QSslSocket::encrypted, &wake, &Wake::woke);
-    QObject::connect(socket.get(), &QIODevice::readyRead, &wake, &Wake::woke);
-    QObject::connect(socket.get(), &QAbstractSocket::disconnected, &wake, &Wake::woke);
+    QObject::connect(socket.get(), &QSslSocket::encrypted, &wake, [&wake] { wake.poke(); });
+    QObject::connect(socket.get(), &QIODevice::readyRead, &wake, [&wake] { wake.poke(); });
+    QObject::connect(socket.get(), &QAbstractSocket::disconnected, &wake, [&wake] { wake.poke(); });
     QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, &wake, [&failed, &wake] {
         failed = true;
-        emit wake.woke();
+        wake.poke();
     });
     QTimer deadline;
     deadline.setSingleShot(true);
     bool expired = false;
     QObject::connect(&deadline, &QTimer::timeout, &wake, [&expired, &wake] {
         expired = true;
-        emit wake.woke();
+        wake.poke();
     });
 
     deadline.start(limits_.connectMs);
@@ -122,7 +142,7 @@ QCoro::Task<Json> HttpVelmoraApi::call(QString method, QString path, std::option
     while (!socket->isEncrypted()) {
         if (failed || expired || socket->state() == QAbstractSocket::UnconnectedState)
             throw OfflineException();
-        co_await qCoro(&wake, &Wake::woke);
+        co_await wake.next();
     }
     // Qt has checked the chain against the pin alone; check it ourselves too, on this handshake, before a
     // single byte of the request (and its token) is written.
@@ -143,7 +163,7 @@ QCoro::Task<Json> HttpVelmoraApi::call(QString method, QString path, std::option
             break;
         if (expired || socket->state() == QAbstractSocket::UnconnectedState || (failed && !socket->bytesAvailable()))
             throw OfflineException();
-        co_await qCoro(&wake, &Wake::woke);
+        co_await wake.next();
     }
     deadline.stop(); // the body may take as long as it takes
     buffer.remove(0, head.headBytes);
@@ -171,10 +191,9 @@ QCoro::Task<Json> HttpVelmoraApi::call(QString method, QString path, std::option
         }
         if (closed && !socket->bytesAvailable())
             throw OfflineException(); // the connection ended inside the body
-        co_await qCoro(&wake, &Wake::woke);
+        co_await wake.next();
     }
     socket->abort();
     co_return decodeResponse(head.status, content);
 }
 
-#include "velmora_api.moc"

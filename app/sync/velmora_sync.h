@@ -4,6 +4,7 @@
 #include "sync/velmora_api.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -77,6 +78,7 @@ public:
 
     // ---- passes ----
     void scheduleSync();
+    bool debounceTimerActive() const;
     QCoro::Task<> sync();
     QCoro::Task<> resolve(SyncConflict conflict, bool keepMine);
 
@@ -97,6 +99,9 @@ private:
     QCoro::Task<> push(QString passToken);
     QCoro::Task<> send(Json changes, QString passToken);
 
+    // Records whose "keep mine" answer is on its way to the server: a pass running meanwhile leaves them alone,
+    // so the same disagreement is not sent twice and asked about again.
+    QSet<QString> resolving_;
     std::shared_ptr<VelmoraApi> api_;
     std::optional<QString> file_;
     SyncStatus status_ = SyncStatus::idle;

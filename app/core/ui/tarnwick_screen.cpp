@@ -92,6 +92,8 @@ TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
         connect(turn, &QVariantAnimation::valueChanged, this, &TarnwickScreen::refreshTurn);
     refresh();
     tabs_->setSelectedIndex(state_->spreadIndex, false);
+    if (hooks.started)
+        hooks.started(*this);
 }
 
 TarnwickScreen::~TarnwickScreen() { state_->dispose(); }

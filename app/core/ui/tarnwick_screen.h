@@ -70,6 +70,9 @@ struct FrameHooks {
     std::function<void(TarnwickScreen&)> syncTrayTexts;
     // The account shown at the top of the side menu (nullopt: not signed in).
     std::function<std::optional<SideMenu::Account>()> account;
+    // The screen has started and is built: the sync engine attaches to it here (and lets go when its state
+    // is disposed).
+    std::function<void(TarnwickScreen&)> started;
 
     static FrameHooks& instance();
 };

@@ -50,5 +50,5 @@ void attachSyncToScreen(QWidget* screen, TarnwickScreenState& state) {
         if (guard)
             showNotice(guard, text, argb, ms);
     };
-    new ScreenSync(state, *appSync, std::move(views));
+    ScreenSync::attach(state, *appSync, std::move(views));
 }
