@@ -272,6 +272,30 @@ private slots:
         QCOMPARE(f.data().savings.size(), std::size_t(1));
     }
 
+    void installmentPaymentLineOnlyOpensItsPlan() {
+        Fixture f(true);
+        QString paidId;
+        f.state.setState([&] {
+            auto& d = f.state.data();
+            WalletTransaction& paid = addTx(d, "Main Account", 10, true, "Phone", "Installment");
+            paidId = paid.id;
+            PaymentList payments;
+            payments.push_back(std::make_unique<InstallmentPayment>(10, LocalDateTime(2026, 1, 1), true, paid.id));
+            d.installments.push_back(
+                std::make_unique<InstallmentPlan>("inst_7", "Phone", "Main Account", 10, std::move(payments)));
+        });
+        QString opened;
+        dialogs::testing::setNextMenuChoice("edit"); // not offered: nothing runs
+        wallet::ui::showHistoryMenu(f.state, f.spread, paidId, QPoint(), [&](const QString& id) { opened = id; });
+        QTest::qWait(5);
+        QVERIFY(!f.dialog());
+        QVERIFY(opened.isEmpty());
+        dialogs::testing::setNextMenuChoice("extra_0");
+        wallet::ui::showHistoryMenu(f.state, f.spread, paidId, QPoint(), [&](const QString& id) { opened = id; });
+        QTRY_COMPARE(opened, QStringLiteral("inst_7"));
+        QCOMPARE(f.data().transactions.size(), std::size_t(1));
+    }
+
     void historyEditAndDelete() {
         Fixture f(true);
         f.state.setState([&] {
