@@ -1,6 +1,8 @@
 #include "run_task.h"
 
 #include "platform/token_protection.h"
+#include "core/notebook_data.h"
+#include "sync/screen_sync.h"
 #include "sync/velmora_sync.h"
 
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QSysInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 using namespace synctest;
@@ -207,6 +210,32 @@ private slots:
         sync.token = "t";
         QVERIFY(!runVoid(sync.refreshProfile()));
         QCOMPARE(*sync.username, QString("sam"));
+    }
+
+    void secondScreenKeepsTheCallbacks() {
+        VelmoraSync sync(offlineApi(), std::nullopt);
+        NotebookData first;
+        NotebookData second;
+        bool open1 = false;
+        bool open2 = false;
+        auto screenOf = [](NotebookData& data, bool& open) {
+            ScreenSync::Screen s;
+            s.data = &data;
+            s.conflictDialogOpen = &open;
+            return s;
+        };
+        QObject owner1;
+        QObject owner2;
+        auto* link1 = new ScreenSync(screenOf(first, open1), sync, {}, &owner1);
+        first.savings.insertOrAssign("USD", 1.0);
+        QCOMPARE(sync.localRecords().find("savings")->data["values"]["USD"].get<double>(), 1.0);
+        auto* link2 = new ScreenSync(screenOf(second, open2), sync, {}, &owner2);
+        link1->detach();
+        QVERIFY(sync.localRecords && sync.applyRemote && sync.mergeRemote);
+        QVERIFY(!link1->tickTimer()->isActive() && link2->tickTimer()->isActive());
+        QVERIFY(!sync.localRecords().find("savings")->data["values"].contains("USD"));
+        link2->detach();
+        QVERIFY(!sync.localRecords && !sync.applyRemote && !sync.mergeRemote && !sync.onSignedOutRemotely);
     }
 
     void deviceNameIsOsAndHost() {
