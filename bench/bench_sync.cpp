@@ -97,6 +97,21 @@ void BM_LocalRecordsAndFingerprints(benchmark::State& state) {
 }
 BENCHMARK(BM_LocalRecordsAndFingerprints)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The two halves of the figure above: cutting the notebook into records, and fingerprinting them.
+void BM_LocalRecordsOnly(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(syncing::localRecords(notebook()).size());
+}
+BENCHMARK(BM_LocalRecordsOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_FingerprintsOnly(benchmark::State& state) {
+    const LocalRecords all = syncing::localRecords(notebook());
+    for (auto _ : state)
+        for (const auto& r : all.list())
+            benchmark::DoNotOptimize(syncing::recordHash(r.data));
+}
+BENCHMARK(BM_FingerprintsOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 template <class T> std::optional<T> wait(QCoro::Task<T> task) {
     std::optional<T> out;
     QEventLoop loop;

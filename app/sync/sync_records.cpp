@@ -2,6 +2,7 @@
 
 #include "core/notebook_data.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -81,13 +82,22 @@ public:
         case Json::value_t::number_float: {
             const double d = v.get<double>();
             if (isCanonInteger(d))
-                text(std::to_string(static_cast<std::int64_t>(d)));
+                integer(static_cast<std::int64_t>(d));
             else
                 text(v.dump());
             break;
         }
+        case Json::value_t::number_integer:
+            integer(v.get<std::int64_t>());
+            break;
+        case Json::value_t::boolean:
+            literal(v.get<bool>() ? "true" : "false");
+            break;
+        case Json::value_t::null:
+            literal("null");
+            break;
         default:
-            text(v.dump()); // integers, booleans, null
+            text(v.dump()); // unsigned integers
         }
     }
 
@@ -97,6 +107,16 @@ private:
     void byte(unsigned char c) {
         hash_ ^= c;
         hash_ *= 0x100000001b3ULL;
+    }
+    void integer(std::int64_t value) {
+        char buffer[24];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        for (const char* c = buffer; c != end; ++c)
+            byte(static_cast<unsigned char>(*c));
+    }
+    void literal(const char* s) {
+        for (; *s; ++s)
+            byte(static_cast<unsigned char>(*s));
     }
     void text(const std::string& s) {
         for (const char c : s)
