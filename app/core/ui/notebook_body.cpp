@@ -18,12 +18,18 @@ void NotebookBody::setSpread(QWidget* spread) {
 }
 
 void NotebookBody::setTheme(const PaperTheme& theme) {
+    if (theme.page == theme_.page && theme.dark == theme_.dark && !background_.isNull())
+        return;
     theme_ = theme;
+    background_ = QPixmap();
     binding_->setPageColor(theme.page);
     update();
 }
 
-void NotebookBody::resizeEvent(QResizeEvent*) { placeChildren(); }
+void NotebookBody::resizeEvent(QResizeEvent*) {
+    background_ = QPixmap();
+    placeChildren();
+}
 
 void NotebookBody::placeChildren() {
     const QRect book = notebookRect();
@@ -36,7 +42,18 @@ void NotebookBody::placeChildren() {
 }
 
 void NotebookBody::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+    const qreal dpr = devicePixelRatioF();
+    if (background_.isNull() || background_.size() != size() * dpr) {
+        background_ = QPixmap(size() * dpr);
+        background_.setDevicePixelRatio(dpr);
+        background_.fill(Qt::transparent);
+        QPainter p(&background_);
+        paintBackground(p);
+    }
+    QPainter(this).drawPixmap(0, 0, background_);
+}
+
+void NotebookBody::paintBackground(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF book = notebookRect();
     // A soft shadow: a few widening layers, darker on dark paper.

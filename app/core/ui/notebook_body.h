@@ -2,6 +2,7 @@
 
 #include "core/ui/paper_theme.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 class SpiralBinding;
@@ -27,8 +28,10 @@ protected:
 
 private:
     void placeChildren();
+    void paintBackground(QPainter& painter);
 
     SpiralBinding* binding_;
     QWidget* spread_ = nullptr;
     PaperTheme theme_;
+    QPixmap background_; // shadow and page, drawn once per size and theme
 };
