@@ -204,6 +204,7 @@ void showInstallmentDialog(TarnwickScreenState& state, QWidget* context) {
     view->listLayout->setAlignment(Qt::AlignTop);
     view->listScroll->setWidget(view->list);
     view->listScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    view->listScroll->viewport()->setAutoFillBackground(false);
     body->addWidget(view->listScroll);
 
     QPushButton* cancel = plainButton(state.t(QStringLiteral("إلغاء"), QStringLiteral("Cancel")), dialog);
@@ -446,7 +447,11 @@ void redrawDetails(TarnwickScreenState& state, PaperDialog* dialog, const Detail
     const QDate today = state.now.date();
     for (int i = 0; i < int(plan->payments.size()); ++i)
         view.rows->addWidget(checkRow(state, *plan, i, today, dialog, view.planId));
-    view.scroll->setFixedHeight(std::min(300, int(plan->payments.size()) * 50 + 4));
+    // At most 300 high; fewer rows take only their own height.
+    int height = 4;
+    for (int i = 0; i < view.rows->count(); ++i)
+        height += view.rows->itemAt(i)->widget()->sizeHint().height();
+    view.scroll->setFixedHeight(std::min(300, height));
 }
 
 } // namespace
@@ -477,6 +482,8 @@ void showPlanDetails(TarnwickScreenState& state, QWidget* context, const QString
     view->rows->setAlignment(Qt::AlignTop);
     view->scroll->setWidget(list);
     view->scroll->setMinimumWidth(360);
+    view->scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    view->scroll->viewport()->setAutoFillBackground(false);
     dialog->body()->addWidget(view->scroll);
 
     QPushButton* del = plainButton(state.t(QStringLiteral("حذف القسط"), QStringLiteral("Delete")), dialog);

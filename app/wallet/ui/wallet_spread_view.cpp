@@ -160,7 +160,8 @@ void WalletSpreadView::refresh() {
     // This month's surplus (green) or deficit (red) closes the line.
     const MonthFigure month = monthFigure(data, state_.now.date());
     totals_->setTextFormat(Qt::RichText);
-    totals_->setText(totals.toHtmlEscaped() + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp; <span style=\"color:%1\">%2</span>")
+    totals_->setText(totals.toHtmlEscaped().replace(QStringLiteral("  "), QStringLiteral("&nbsp;&nbsp;"))
+                     + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp; <span style=\"color:%1\">%2</span>")
                                                   .arg(month.surplus ? QStringLiteral("#2E7D32") : QStringLiteral("#C62828"),
                                                        month.text.in(en).toHtmlEscaped()));
 
