@@ -1,6 +1,12 @@
 #include "core/notebook_data.h"
 
-NotebookData::NotebookData() {
+namespace {
+quint64 g_lastRevision = 0;
+}
+
+void NotebookData::touch() { revision = ++g_lastRevision; }
+
+NotebookData::NotebookData() : revision(++g_lastRevision) {
     rates.reserve(worldCurrencies().size());
     for (const WorldCurrency& c : worldCurrencies())
         rates[c.code] = c.usdRate;

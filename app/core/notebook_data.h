@@ -34,10 +34,11 @@ struct NotebookData {
     TransactionList transactions;
     InstallmentList installments;
 
-    // Bumped by every change of the saved data (the screen state's setState does it). Saving skips encoding
-    // the document when it equals the revision last saved, so redraws that change only view state stay cheap.
-    quint64 revision = 0;
-    void touch() { ++revision; }
+    // Changes with every change of the saved data: touch() gives it a value no NotebookData had before.
+    // The screen state's setState calls touch(); AppStorage::saveNotebook skips encoding the document while the
+    // revision is the one it last saved, so redraws that change only view state cost nothing.
+    quint64 revision;
+    void touch();
 
     NotebookData(); // rates hold the table's fallback rates
     NotebookData(const NotebookData&) = delete;

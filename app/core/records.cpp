@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 using nlohmann::ordered_json;
 
@@ -18,6 +19,9 @@ QString nextIdSuffix() {
 }
 
 std::string utf8(const QString& s) { return s.toStdString(); }
+
+// JSON has no NaN or infinity (nlohmann would write null, which no reader takes as an amount): write 0.0.
+double number(double v) { return std::isfinite(v) ? v : 0.0; }
 } // namespace
 
 QString newItemId(const QString& prefix) { return prefix + QLatin1Char('_') + nextIdSuffix(); }
@@ -116,7 +120,7 @@ ordered_json WalletAccount::toJson() const {
     j["id"] = utf8(id);
     j["name"] = utf8(name);
     j["currency"] = utf8(currency->code);
-    j["balance"] = balance;
+    j["balance"] = number(balance);
     return j;
 }
 
@@ -139,7 +143,7 @@ ordered_json WalletTransaction::toJson() const {
     j["id"] = utf8(id);
     j["title"] = utf8(title);
     j["accountName"] = utf8(accountName);
-    j["amount"] = amount;
+    j["amount"] = number(amount);
     j["symbol"] = utf8(symbol);
     j["isExpense"] = isExpense;
     j["type"] = utf8(type);
@@ -149,7 +153,7 @@ ordered_json WalletTransaction::toJson() const {
     if (toRef)
         j["toRef"] = utf8(*toRef);
     if (toAmount)
-        j["toAmount"] = *toAmount;
+        j["toAmount"] = number(*toAmount);
     if (toSymbol)
         j["toSymbol"] = utf8(*toSymbol);
     return j;
@@ -174,7 +178,7 @@ ordered_json InstallmentPlan::toJson() const {
     j["id"] = utf8(id);
     j["title"] = utf8(title);
     j["accountName"] = utf8(accountName);
-    j["totalAmount"] = totalAmount;
+    j["totalAmount"] = number(totalAmount);
     ordered_json list = ordered_json::array();
     for (const auto& p : payments)
         list.push_back(p->toJson());
@@ -188,7 +192,7 @@ std::unique_ptr<InstallmentPlan> InstallmentPlan::fromJson(const ordered_json& j
 
 ordered_json InstallmentPayment::toJson() const {
     ordered_json j = ordered_json::object();
-    j["amount"] = amount;
+    j["amount"] = number(amount);
     j["dueDate"] = utf8(dueDate.toIsoString());
     j["isPaid"] = isPaid;
     if (paidTxId)

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/notebook_json.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The document file notebook_data.json in the data folder: read once at start, rewritten safely after
+// every change (temporary file flushed to disk, previous version kept as .bak, atomic rename, folder
+// flushed), set aside when damaged, emptied down to the interface settings on sign-out.
+// All static; nothing here throws. Problems are single diagnostic lines on the debug output.
+class AppStorage {
+public:
+    AppStorage() = delete;
+
+    // Finds or makes the data folder and reads the document: APPDATA when set; otherwise on Linux the XDG data
+    // folder ($XDG_DATA_HOME, default ~/.local/share), on Windows HOME; otherwise the current directory;
+    // followed by "Tarnwick". A document that is not UTF-8, not JSON or not a JSON object is copied aside
+    // (.damaged-<ms>) and forgotten, so the program starts empty without losing it.
+    static void init();
+
+    static std::optional<QString> dataDir();
+    static std::optional<QString> file();     // the document, or none when there is no data folder
+    static std::optional<QString> syncFile(); // sync_state.json beside it, or none
+
+    // The document as last read from disk (at start or at the last reload), or null. Never updated by saving.
+    // notebook::loadFrom(data, *loaded()) fills a NotebookData from it and then frees its parsed tree.
+    static std::shared_ptr<const notebook::Document> loaded();
+    // The exact text last read from or written to the document file; null before anything was read,
+    // empty after the document was set aside or emptied.
+    static std::shared_ptr<const std::string> lastWritten();
+
+    // Writes text as the document unless it equals lastWritten(). Returns whether the file now holds text.
+    static bool save(std::string text);
+    static bool save(const nlohmann::ordered_json& document); // in the document's format (dump with indent 1)
+    // Encodes and saves data, unless data.revision is the revision this function last saved and nothing
+    // else wrote the file since: the caller must touch() data on every change of saved data.
+    static bool saveNotebook(const NotebookData& data);
+
+    // Copies the document file aside (.damaged-<ms>) and forgets the loaded document.
+    static void keepDamagedCopy();
+    // Deletes the document and its backup, then writes a document holding only the interface settings of the
+    // document as last read (without "defaultCurrency" and "weekStart").
+    static void emptyKeepSettings();
+    // Copies the document aside for a later restore (notebook_data.before-login-<ms>.json), then empties it.
+    static void backupAndClear();
+    // Forgets the loaded document and the last written text, then init() again.
+    static void reload();
+
+    static bool hasUserData();  // the loaded document holds anything the user made
+    static bool savedEnglish(); // the loaded document's settings say "isEnglish": true
+};

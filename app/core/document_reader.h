@@ -1,0 +1,196 @@
+#pragma once
+
+// The reading rules of the whole document, over any JSON view (json_view.h). Internal to app/core.
+
+#include "core/notebook_data.h"
+#include "core/record_reader.h"
+
+#include <nlohmann/json.hpp>
+
+namespace document_reader {
+
+using record_reader::Slot;
+
+[[noreturn]] inline void memberError(const char* member, const char* key, const char* expected, JsonKind found) {
+    record_reader::typeError(member, key, expected, found);
+}
+
+template <class V> void loadSettings(NotebookData& d, const V& s) {
+    Slot<V> paperTheme, weekStart, defaultCurrency, aiEnabled, aiProvider, autoStart, trayHintShown;
+    s.forEachMember([&](std::string_view k, const V& v) {
+        if (k == "paperTheme") paperTheme = v;
+        else if (k == "weekStart") weekStart = v;
+        else if (k == "defaultCurrency") defaultCurrency = v;
+        else if (k == "aiEnabled") aiEnabled = v;
+        else if (k == "aiProvider") aiProvider = v;
+        else if (k == "autoStart") autoStart = v;
+        else if (k == "trayHintShown") trayHintShown = v;
+    });
+    const char* r = "settings";
+    // Values the interface cannot show (a fourth paper theme, an eighth weekday) read as the default.
+    const int theme = record_reader::optionalInt(paperTheme, r, "paperTheme").value_or(0);
+    d.paperTheme = theme >= 0 && theme <= 2 ? theme : 0;
+    const std::optional<int> week = record_reader::optionalInt(weekStart, r, "weekStart");
+    d.weekStart = week && *week >= 1 && *week <= 7 ? week : std::nullopt;
+    const std::optional<QString> code = record_reader::optionalText(defaultCurrency, r, "defaultCurrency");
+    d.defaultCurrency = &currencyByCode(code ? QStringView(*code) : QStringView());
+    d.aiEnabled = record_reader::exactlyTrue(aiEnabled);
+    if (aiProvider && aiProvider->kind() == JsonKind::String) {
+        const QString provider = record_reader::toQString(aiProvider->string());
+        if (notebook::isAiProvider(provider))
+            d.aiProvider = provider;
+    }
+    d.autoStart = !record_reader::exactlyFalse(autoStart);
+    d.trayHintShown = record_reader::exactlyTrue(trayHintShown);
+}
+
+template <class V, class List, class Read>
+void loadDays(OrderedMap<QString, List>& days, const V& member, const char* name, Read read) {
+    member.forEachMember([&](std::string_view day, const V& value) {
+        if (value.kind() != JsonKind::Array)
+            memberError(name, std::string(day).c_str(), "list", value.kind());
+        List list;
+        value.forEachElement([&](const V& e) { list.push_back(read(e)); });
+        days.insertOrAssign(record_reader::toQString(day), std::move(list));
+    });
+}
+
+template <class V> void loadRates(NotebookData& d, const V& rates) {
+    Slot<V> values, updated;
+    rates.forEachMember([&](std::string_view k, const V& v) {
+        if (k == "values") values = v;
+        else if (k == "updated") updated = v;
+    });
+    if (values && values->kind() == JsonKind::Object) {
+        values->forEachMember([&](std::string_view code, const V& v) {
+            if (!isNumberKind(v.kind()))
+                return;
+            double* rate = d.rates.find(record_reader::toQString(code));
+            const double value = record_reader::numberValue(v);
+            if (rate && value > 0)
+                *rate = value;
+        });
+    }
+    const std::optional<QString> text = record_reader::optionalText(updated, "rates", "updated");
+    d.ratesUpdated = text ? LocalDateTime::tryParseIso(*text) : std::nullopt;
+}
+
+template <class V> void loadSavings(NotebookData& d, const V& savings) {
+    savings.forEachMember([&](std::string_view code, const V& v) {
+        if (isNumberKind(v.kind()))
+            d.savings.insertOrAssign(record_reader::toQString(code), record_reader::numberValue(v));
+    });
+}
+
+template <class V, class List, class Read> void appendAll(List& list, const V& member, Read read) {
+    member.forEachElement([&](const V& e) { list.push_back(read(e)); });
+}
+
+template <class V> void loadDocument(NotebookData& d, const V& root) {
+    if (root.kind() != JsonKind::Object)
+        return;
+    Slot<V> settings, tasks, appointments, rates, savings, accounts, transactions, installments;
+    root.forEachMember([&](std::string_view k, const V& v) {
+        if (k == "settings") settings = v;
+        else if (k == "tasks") tasks = v;
+        else if (k == "appointments") appointments = v;
+        else if (k == "rates") rates = v;
+        else if (k == "savings") savings = v;
+        else if (k == "accounts") accounts = v;
+        else if (k == "transactions") transactions = v;
+        else if (k == "installments") installments = v;
+    });
+    auto is = [](const Slot<V>& s, JsonKind kind) { return s && s->kind() == kind; };
+    if (is(settings, JsonKind::Object))
+        loadSettings(d, *settings);
+    if (is(tasks, JsonKind::Object))
+        loadDays(d.tasks, *tasks, "tasks", [](const V& e) { return record_reader::readTask(e); });
+    if (is(appointments, JsonKind::Object))
+        loadDays(d.appointments, *appointments, "appointments",
+                 [](const V& e) { return record_reader::readAppointment(e); });
+    if (is(rates, JsonKind::Object))
+        loadRates(d, *rates);
+    if (is(savings, JsonKind::Object))
+        loadSavings(d, *savings);
+    if (is(accounts, JsonKind::Array))
+        appendAll(d.accounts, *accounts, [](const V& e) { return record_reader::readAccount(e); });
+    if (is(transactions, JsonKind::Array))
+        appendAll(d.transactions, *transactions, [](const V& e) { return record_reader::readTransaction(e); });
+    if (is(installments, JsonKind::Array))
+        appendAll(d.installments, *installments, [](const V& e) { return record_reader::readPlan(e); });
+}
+
+// Whether a document holds anything the user made: a task or appointment, a transaction, a plan, a second
+// account, an account balance or a savings amount other than 0.
+template <class V> bool hasUserData(const V& root) {
+    if (root.kind() != JsonKind::Object)
+        return false;
+    Slot<V> tasks, appointments, transactions, installments, accounts, savings;
+    root.forEachMember([&](std::string_view k, const V& v) {
+        if (k == "tasks") tasks = v;
+        else if (k == "appointments") appointments = v;
+        else if (k == "transactions") transactions = v;
+        else if (k == "installments") installments = v;
+        else if (k == "accounts") accounts = v;
+        else if (k == "savings") savings = v;
+    });
+    auto is = [](const Slot<V>& s, JsonKind kind) { return s && s->kind() == kind; };
+    auto anyNonEmptyList = [&](const Slot<V>& days) {
+        bool found = false;
+        if (is(days, JsonKind::Object))
+            days->forEachMember([&](std::string_view, const V& v) {
+                found = found || (v.kind() == JsonKind::Array && v.hasElements());
+            });
+        return found;
+    };
+    auto nonZero = [](const V& v) { return isNumberKind(v.kind()) && record_reader::numberValue(v) != 0; };
+    if (anyNonEmptyList(tasks) || anyNonEmptyList(appointments))
+        return true;
+    if (is(transactions, JsonKind::Array) && transactions->hasElements())
+        return true;
+    if (is(installments, JsonKind::Array) && installments->hasElements())
+        return true;
+    if (is(accounts, JsonKind::Array)) {
+        int count = 0;
+        bool balance = false;
+        accounts->forEachElement([&](const V& a) {
+            ++count;
+            if (a.kind() == JsonKind::Object)
+                a.forEachMember([&](std::string_view k, const V& v) {
+                    if (k == "balance")
+                        balance = balance || nonZero(v);
+                });
+        });
+        if (count > 1 || balance)
+            return true;
+    }
+    bool saved = false;
+    if (is(savings, JsonKind::Object))
+        savings->forEachMember([&](std::string_view, const V& v) { saved = saved || nonZero(v); });
+    return saved;
+}
+
+// A copy of a value as nlohmann::ordered_json (the settings kept for emptying the document).
+template <class V> nlohmann::ordered_json toOrderedJson(const V& v) {
+    switch (v.kind()) {
+    case JsonKind::Null: return nullptr;
+    case JsonKind::Bool: return v.boolean();
+    case JsonKind::Int64: return v.int64();
+    case JsonKind::Uint64: return v.uint64();
+    case JsonKind::Double: return v.real();
+    case JsonKind::String: return std::string(v.string());
+    case JsonKind::Array: {
+        nlohmann::ordered_json out = nlohmann::ordered_json::array();
+        v.forEachElement([&](const V& e) { out.push_back(toOrderedJson(e)); });
+        return out;
+    }
+    case JsonKind::Object: {
+        nlohmann::ordered_json out = nlohmann::ordered_json::object();
+        v.forEachMember([&](std::string_view k, const V& e) { out[std::string(k)] = toOrderedJson(e); });
+        return out;
+    }
+    }
+    return nullptr;
+}
+
+} // namespace document_reader

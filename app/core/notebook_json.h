@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/notebook_data.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The notebook document: NotebookData <-> the text of notebook_data.json.
+//
+// Format: one JSON object written with a one-space indent (nlohmann's dump(1)), non-ASCII as is, members
+// "version", "settings", "tasks", "appointments", "rates", "accounts", "savings", "transactions",
+// "installments" in this order; doubles always in floating-point form, integers plain; only days with
+// records are written.
+namespace notebook {
+
+// The document text. A dedicated writer: byte for byte what toJsonObject(data).dump(1) gives, several
+// times faster, because the screen encodes the whole document after every change.
+std::string toJson(const NotebookData& data);
+
+// The same document as a JSON value (the reference form; records go through their own toJson).
+nlohmann::ordered_json toJsonObject(const NotebookData& data);
+
+// The main account and the dollar savings entry a notebook gets when it has none: a first run, or a
+// document without them. The account's name follows the language.
+void addStartDefaults(NotebookData& data);
+
+// A document text parsed once. Keeps the text, a few facts the storage answers from (whether it holds
+// user data, the saved language, the settings object), and the parsed tree until a loadFrom used it.
+class Document {
+public:
+    enum class Kind {
+        Object,     // usable
+        NotObject,  // valid JSON, but not an object
+        Invalid,    // not JSON
+        Unreadable, // not UTF-8 text
+    };
+
+    static std::shared_ptr<Document> parse(std::shared_ptr<const std::string> text);
+    static std::shared_ptr<Document> parse(std::string text) {
+        return parse(std::make_shared<const std::string>(std::move(text)));
+    }
+    ~Document();
+
+    Kind kind() const { return m_kind; }
+    const std::string& error() const { return m_error; } // why it is not an object
+    const std::shared_ptr<const std::string>& text() const { return m_text; }
+
+    bool hasUserData() const { return m_hasUserData; }
+    bool savedEnglish() const { return m_savedEnglish; }
+    const nlohmann::ordered_json* settings() const { return m_settings.get(); } // null unless an object
+
+    // Frees the parsed tree; a later loadFrom parses the text again.
+    void releaseTree() const;
+
+    struct Tree; // the parser's tree, private to the reader
+
+private:
+    Document() = default;
+    friend void loadFrom(NotebookData& data, const Document& document);
+
+    Kind m_kind = Kind::Invalid;
+    std::string m_error;
+    std::shared_ptr<const std::string> m_text;
+    bool m_hasUserData = false;
+    bool m_savedEnglish = false;
+    std::unique_ptr<nlohmann::ordered_json> m_settings;
+    mutable std::unique_ptr<Tree> m_tree;
+};
+
+// Fills data from a document object, member by member in the document's order of meaning: settings, tasks,
+// appointments, rates, savings, accounts, transactions, installments. A member of the wrong container type is
+// skipped; a wrong type inside a member throws RecordTypeError (or DateFormatError for a due date) and ends
+// the load, leaving what was read before. The parsed tree is released afterwards. "isEnglish" is not read
+// here (the storage answers it as savedEnglish).
+void loadFrom(NotebookData& data, const Document& document);
+// The same over a JSON value (server data, tests); a value that is not an object loads nothing.
+void loadFrom(NotebookData& data, const nlohmann::ordered_json& document);
+
+} // namespace notebook

@@ -1,0 +1,78 @@
+// The document reader: text -> NotebookData, parsed once with simdjson (several times faster than a general
+// JSON reader on a document of megabytes), with the same rules as the records' own fromJson.
+
+#include "core/document_reader.h"
+#include "core/json_view_nlohmann.h"
+#include "core/json_view_simdjson.h"
+#include "core/notebook_json.h"
+
+namespace notebook {
+
+struct Document::Tree {
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+};
+
+namespace {
+simdjson::error_code parseInto(const std::string& text, Document::Tree& tree) {
+    const bool padded = text.capacity() >= text.size() + simdjson::SIMDJSON_PADDING;
+    return tree.parser.parse(text.data(), text.size(), !padded).get(tree.root);
+}
+} // namespace
+
+Document::~Document() = default;
+
+std::shared_ptr<Document> Document::parse(std::shared_ptr<const std::string> text) {
+    std::shared_ptr<Document> doc(new Document());
+    doc->m_text = std::move(text);
+    auto tree = std::make_unique<Tree>();
+    if (const auto error = parseInto(*doc->m_text, *tree)) {
+        doc->m_kind = error == simdjson::UTF8_ERROR ? Kind::Unreadable : Kind::Invalid;
+        doc->m_error = simdjson::error_message(error);
+        return doc;
+    }
+    const SimdView root(tree->root);
+    if (root.kind() != JsonKind::Object) {
+        doc->m_kind = Kind::NotObject;
+        doc->m_error = std::string("the document is a JSON ") + kindName(root.kind()) + ", not an object";
+        return doc;
+    }
+    doc->m_kind = Kind::Object;
+    doc->m_hasUserData = document_reader::hasUserData(root);
+    std::optional<SimdView> settings;
+    root.forEachMember([&](std::string_view k, const SimdView& v) {
+        if (k == "settings")
+            settings = v;
+    });
+    if (settings && settings->kind() == JsonKind::Object) {
+        doc->m_settings = std::make_unique<nlohmann::ordered_json>(document_reader::toOrderedJson(*settings));
+        const auto it = doc->m_settings->find("isEnglish");
+        doc->m_savedEnglish = it != doc->m_settings->end() && it->is_boolean() && it->get<bool>();
+    }
+    doc->m_tree = std::move(tree);
+    return doc;
+}
+
+void Document::releaseTree() const { m_tree.reset(); }
+
+void loadFrom(NotebookData& data, const Document& document) {
+    if (document.kind() != Document::Kind::Object)
+        return;
+    if (!document.m_tree) {
+        auto tree = std::make_unique<Document::Tree>();
+        if (parseInto(*document.m_text, *tree))
+            return; // cannot happen: the same text parsed before
+        document.m_tree = std::move(tree);
+    }
+    struct Release {
+        const Document& doc;
+        ~Release() { doc.releaseTree(); }
+    } release{document};
+    document_reader::loadDocument(data, SimdView(document.m_tree->root));
+}
+
+void loadFrom(NotebookData& data, const nlohmann::ordered_json& document) {
+    document_reader::loadDocument(data, NlohmannView(document));
+}
+
+} // namespace notebook

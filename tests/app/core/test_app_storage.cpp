@@ -1,0 +1,337 @@
+#include "core/app_storage.h"
+#include "core/clock.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using nlohmann::ordered_json;
+
+namespace {
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray golden(const char* name) { return readFile(qEnvironmentVariable("VELMORA_SOURCE_DIR") + "/tests/app/core/data/" + name); }
+
+QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
+
+struct FileStamp {
+    ino_t inode;
+    timespec mtime;
+    bool operator==(const FileStamp& o) const {
+        return inode == o.inode && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+FileStamp stamp(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return {st.st_ino, st.st_mtim};
+}
+
+NotebookData firstRunNotebook() {
+    NotebookData data;
+    notebook::addStartDefaults(data);
+    return data;
+}
+
+// Environment variables set for one test and restored afterwards.
+class ScopedEnv {
+public:
+    void set(const char* name, const QByteArray& value) {
+        remember(name);
+        qputenv(name, value);
+    }
+    void unset(const char* name) {
+        remember(name);
+        qunsetenv(name);
+    }
+    ~ScopedEnv() {
+        for (const auto& [name, value] : m_saved)
+            value ? qputenv(name.constData(), *value) : qunsetenv(name.constData());
+    }
+
+private:
+    void remember(const char* name) {
+        for (const auto& s : m_saved)
+            if (s.first == name)
+                return;
+        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    }
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
+};
+} // namespace
+
+class TestAppStorage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir* m_tmp = nullptr;
+    ScopedEnv* m_env = nullptr;
+    QString m_dir;  // the data folder
+    QString m_file; // the document
+
+private slots:
+    void init() {
+        m_tmp = new QTemporaryDir;
+        m_env = new ScopedEnv;
+        m_env->set("APPDATA", m_tmp->path().toUtf8());
+        m_dir = m_tmp->path() + "/Tarnwick";
+        m_file = m_dir + "/notebook_data.json";
+        AppStorage::reload();
+    }
+    void cleanup() {
+        delete m_env;
+        delete m_tmp;
+        AppStorage::reload();
+    }
+
+    void dataFolderLocation_data() {
+        QTest::addColumn<QByteArray>("appdata");
+        QTest::addColumn<QByteArray>("xdg");
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QString>("expected"); // below the temporary folder; "cwd" for the current directory
+        QTest::newRow("APPDATA wins") << QByteArray("a") << QByteArray("x") << QByteArray("h") << "a/Tarnwick";
+        QTest::newRow("XDG data home") << QByteArray() << QByteArray("x") << QByteArray("h") << "x/Tarnwick";
+        QTest::newRow("home share") << QByteArray() << QByteArray() << QByteArray("h") << "h/.local/share/Tarnwick";
+        QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << "cwd";
+    }
+    void dataFolderLocation() {
+        QFETCH(QByteArray, appdata);
+        QFETCH(QByteArray, xdg);
+        QFETCH(QByteArray, home);
+        QFETCH(QString, expected);
+        const QString base = m_tmp->path() + "/";
+        auto setOrUnset = [&](const char* name, const QByteArray& v) {
+            v.isEmpty() ? m_env->unset(name) : m_env->set(name, (base + v).toUtf8());
+        };
+        setOrUnset("APPDATA", appdata);
+        setOrUnset("XDG_DATA_HOME", xdg);
+        setOrUnset("HOME", home);
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(m_tmp->path());
+        AppStorage::reload();
+        QDir::setCurrent(cwd);
+        const QString want = expected == "cwd" ? m_tmp->path() + "/Tarnwick" : base + expected;
+        QCOMPARE(AppStorage::dataDir().value_or("none"), want);
+        QVERIFY(QFileInfo(want).isDir());
+        QCOMPARE(AppStorage::file().value_or("none"), want + "/notebook_data.json");
+        QCOMPARE(AppStorage::syncFile().value_or("none"), want + "/sync_state.json");
+    }
+
+    void firstRunWritesTheGoldenDocument() {
+        QVERIFY(QFileInfo(m_dir).isDir());
+        QVERIFY(!AppStorage::loaded());
+        QCOMPARE(*AppStorage::lastWritten(), std::string()); // reload forgets the text; nothing was read
+        QVERIFY(!AppStorage::hasUserData() && !AppStorage::savedEnglish());
+        QVERIFY(AppStorage::saveNotebook(firstRunNotebook()));
+        QCOMPARE(readFile(m_file), golden("first_run.json"));
+        QCOMPARE(filesIn(m_dir), QStringList{"notebook_data.json"}); // no .bak, no .tmp
+
+        AppStorage::reload();
+        QVERIFY(AppStorage::loaded());
+        QCOMPARE(QByteArray::fromStdString(*AppStorage::lastWritten()), golden("first_run.json"));
+        QVERIFY(!AppStorage::hasUserData()); // one account of 0 and savings of 0
+        NotebookData back;
+        notebook::loadFrom(back, *AppStorage::loaded());
+        QCOMPARE(back.accounts.size(), 1u);
+    }
+
+    void unchangedTextIsNeverRewritten() {
+        NotebookData data = firstRunNotebook();
+        QVERIFY(AppStorage::saveNotebook(data));
+        const QByteArray first = readFile(m_file);
+        const FileStamp before = stamp(m_file);
+        QVERIFY(AppStorage::save(notebook::toJson(data))); // a page turn: same text
+        data.touch();                                       // a change that changed nothing saved
+        QVERIFY(AppStorage::saveNotebook(data));
+        QVERIFY(stamp(m_file) == before);
+        QVERIFY(!QFileInfo::exists(m_file + ".bak"));
+
+        data.tasks["2026-3-5"].push_back(std::make_unique<TaskItem>("new", "🔥"));
+        data.touch();
+        QVERIFY(AppStorage::saveNotebook(data));
+        QVERIFY(!(stamp(m_file) == before));
+        QCOMPARE(readFile(m_file + ".bak"), first);
+        QCOMPARE(readFile(m_file), QByteArray::fromStdString(notebook::toJson(data)));
+        QCOMPARE(filesIn(m_dir), QStringList({"notebook_data.json", "notebook_data.json.bak"}));
+    }
+
+    void revisionSkipsTheEncode() {
+        NotebookData data = firstRunNotebook();
+        QVERIFY(AppStorage::saveNotebook(data));
+        data.paperTheme = 2; // changed without touch(): the saved revision still matches, nothing is encoded
+        QVERIFY(AppStorage::saveNotebook(data));
+        QVERIFY(!readFile(m_file).contains("\"paperTheme\": 2"));
+        data.touch();
+        QVERIFY(AppStorage::saveNotebook(data));
+        QVERIFY(readFile(m_file).contains("\"paperTheme\": 2"));
+        // Anything else writing the file makes the next call encode again.
+        AppStorage::keepDamagedCopy();
+        QVERIFY(AppStorage::saveNotebook(data));
+        QCOMPARE(readFile(m_file), QByteArray::fromStdString(notebook::toJson(data)));
+    }
+
+    void unusableDocumentsAreCopiedAside_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("invalid JSON") << QByteArray("{\"version\": 1, \"tasks\": {");
+        QTest::newRow("a list") << QByteArray("[1,2]");
+        QTest::newRow("not UTF-8") << QByteArray("{\"settings\": {\"aiProvider\": \"\xc3\x28\"}}");
+        QTest::newRow("empty file") << QByteArray("");
+    }
+    void unusableDocumentsAreCopiedAside() {
+        QFETCH(QByteArray, content);
+        writeFile(m_file, content);
+        ScopedManualClock clock(LocalDateTime::fromEpochMicros(1767950123456789));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Storage init failed: "));
+        AppStorage::reload();
+        QVERIFY(!AppStorage::loaded());
+        QCOMPARE(*AppStorage::lastWritten(), std::string());
+        QCOMPARE(readFile(m_file + ".damaged-1767950123456"), content);
+        QVERIFY(AppStorage::saveNotebook(firstRunNotebook())); // the first save writes a new document
+        QCOMPARE(readFile(m_file), golden("first_run.json"));
+        QCOMPARE(readFile(m_file + ".bak"), content);
+    }
+
+    void keepDamagedCopyWithoutFileChangesNothing() {
+        const auto before = AppStorage::lastWritten();
+        AppStorage::keepDamagedCopy();
+        QVERIFY(AppStorage::lastWritten() == before);
+        QCOMPARE(filesIn(m_dir), QStringList());
+    }
+
+    void signOutKeepsOnlyInterfaceSettings() {
+        writeFile(m_file, R"j({"version":1,"settings":{"isEnglish":true,"paperTheme":2,"weekStart":6,
+            "defaultCurrency":"EUR","aiEnabled":true,"aiProvider":"Claude (Anthropic)","autoStart":false,
+            "trayHintShown":true},"tasks":{"2026-1-9":[{"title":"x","priority":"🔥"}]}})j");
+        AppStorage::reload();
+        QVERIFY(AppStorage::hasUserData() && AppStorage::savedEnglish());
+        QVERIFY(AppStorage::save(std::string("{\"version\": 1}"))); // makes a .bak
+        QVERIFY(QFileInfo::exists(m_file + ".bak"));
+
+        AppStorage::emptyKeepSettings();
+        QVERIFY(!AppStorage::loaded());
+        QCOMPARE(filesIn(m_dir), QStringList{"notebook_data.json"});
+        QCOMPARE(readFile(m_file), QByteArray("{\n \"version\": 1,\n \"settings\": {\n  \"isEnglish\": true,\n"
+                                              "  \"paperTheme\": 2,\n  \"aiEnabled\": true,\n"
+                                              "  \"aiProvider\": \"Claude (Anthropic)\",\n  \"autoStart\": false,\n"
+                                              "  \"trayHintShown\": true\n }\n}"));
+        AppStorage::reload();
+        QVERIFY(AppStorage::savedEnglish() && !AppStorage::hasUserData());
+    }
+
+    void signOutWithoutSettingsLeavesNoDocument() {
+        writeFile(m_file, R"({"version":1,"settings":[1],"transactions":[{}]})");
+        writeFile(m_file + ".bak", "old");
+        AppStorage::reload();
+        AppStorage::emptyKeepSettings();
+        QCOMPARE(filesIn(m_dir), QStringList());
+    }
+
+    void backupAndClearKeepsABeforeLoginCopy_data() {
+        QTest::addColumn<QString>("folder"); // APPDATA below the temporary folder
+        QTest::newRow("usual") << "appdata";
+        QTest::newRow("folder named .json") << "backup.json.d";
+    }
+    void backupAndClearKeepsABeforeLoginCopy() {
+        QFETCH(QString, folder);
+        m_env->set("APPDATA", (m_tmp->path() + "/" + folder).toUtf8());
+        const QString dir = m_tmp->path() + "/" + folder + "/Tarnwick";
+        AppStorage::reload();
+        const QByteArray content = R"({"settings":{"isEnglish":false},"installments":[{}]})";
+        writeFile(dir + "/notebook_data.json", content);
+        AppStorage::reload();
+        ScopedManualClock clock(LocalDateTime::fromEpochMicros(1767950123456789));
+        AppStorage::backupAndClear();
+        QCOMPARE(filesIn(dir), QStringList({"notebook_data.before-login-1767950123456.json", "notebook_data.json"}));
+        QCOMPARE(readFile(dir + "/notebook_data.before-login-1767950123456.json"), content);
+        QCOMPARE(readFile(dir + "/notebook_data.json"), QByteArray("{\n \"version\": 1,\n \"settings\": {\n"
+                                                                    "  \"isEnglish\": false\n }\n}"));
+    }
+
+    void failedSaveKeepsTheOldDocument_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("disk full") << "fsize";
+        QTest::newRow("temporary file cannot be made") << "tmp-dir";
+    }
+    void failedSaveKeepsTheOldDocument() {
+        QFETCH(QString, how);
+        NotebookData data = firstRunNotebook();
+        QVERIFY(AppStorage::saveNotebook(data));
+        const QByteArray old = readFile(m_file);
+        const auto oldWritten = AppStorage::lastWritten();
+
+        for (int i = 0; i < 200; ++i)
+            data.tasks["2026-3-5"].push_back(std::make_unique<TaskItem>("a long task title " + QString::number(i), "⭐"));
+        data.touch();
+
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (how == "fsize") {
+            struct rlimit small = saved;
+            small.rlim_cur = rlim_t(old.size() + 100); // room for the old document, not for the new one
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        } else {
+            QVERIFY(QDir().mkpath(m_file + ".tmp/blocker"));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Save failed: "));
+        const bool saved1 = AppStorage::saveNotebook(data);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        QVERIFY(!saved1);
+        QCOMPARE(readFile(m_file), old);
+        QVERIFY(AppStorage::lastWritten() == oldWritten);
+        QVERIFY(!QFileInfo::exists(m_file + ".bak"));
+        if (how == "fsize")
+            QVERIFY(!QFileInfo::exists(m_file + ".tmp")); // the partial file is removed
+
+        // Space is back: the same, unchanged notebook is saved on the next attempt.
+        QDir(m_file + ".tmp").removeRecursively();
+        QVERIFY(AppStorage::saveNotebook(data));
+        QCOMPARE(readFile(m_file), QByteArray::fromStdString(notebook::toJson(data)));
+        QCOMPARE(readFile(m_file + ".bak"), old);
+    }
+
+    void noDataFolderMeansNoFile() {
+        writeFile(m_tmp->path() + "/plain-file", "x");
+        m_env->set("APPDATA", (m_tmp->path() + "/plain-file").toUtf8());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Storage init failed: "));
+        AppStorage::reload();
+        QVERIFY(!AppStorage::dataDir() && !AppStorage::file() && !AppStorage::syncFile());
+        QVERIFY(!AppStorage::save(std::string("{}")));
+        AppStorage::keepDamagedCopy();
+        AppStorage::emptyKeepSettings();
+        QVERIFY(!AppStorage::saveNotebook(firstRunNotebook()));
+    }
+
+    void savedSettingsSurviveFailedLoad() {
+        // A document whose accounts hold a number: parse succeeds, the load throws, the storage can set it aside.
+        writeFile(m_file, R"({"settings":{"isEnglish":true,"paperTheme":1},"accounts":[5]})");
+        AppStorage::reload();
+        QVERIFY(AppStorage::savedEnglish());
+        NotebookData data;
+        QVERIFY_THROWS_EXCEPTION(RecordTypeError, notebook::loadFrom(data, *AppStorage::loaded()));
+        QCOMPARE(data.paperTheme, 1);
+        AppStorage::keepDamagedCopy();
+        QVERIFY(!AppStorage::loaded());
+        QCOMPARE(filesIn(m_dir).size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppStorage)
+#include "test_app_storage.moc"
