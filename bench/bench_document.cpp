@@ -1,0 +1,172 @@
+// The document's hot paths on a heavy (ten-year) and a one-year synthetic notebook:
+//   encode            notebook::toJson (and nlohmann's dump(1) of the same document, for comparison)
+//   unchanged redraw  a redraw that changed only view state: saveNotebook with an unchanged revision, and the
+//                     full encode + compare with the last written text
+//   changed save      encode + write + fsync + .bak + rename + folder fsync, in a folder of the temp directory
+//   load              parse once + loadFrom into a fresh NotebookData
+// Resident memory after loading is measured in a fresh process: bench_document --rss FILE.
+
+#include "core/app_storage.h"
+#include "core/notebook_json.h"
+#include "support/heavy_notebook.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace {
+const NotebookData& notebookOf(int years) {
+    static NotebookData heavy = makeHeavyNotebook(10);
+    static NotebookData year = makeHeavyNotebook(1);
+    return years == 10 ? heavy : year;
+}
+
+void setDocumentCounters(benchmark::State& state, std::size_t bytes) {
+    state.counters["MB"] = double(bytes) / 1e6;
+    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes));
+}
+
+void BM_Encode(benchmark::State& state) {
+    const NotebookData& data = notebookOf(int(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = notebook::toJson(data);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    setDocumentCounters(state, bytes);
+}
+BENCHMARK(BM_Encode)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeNlohmann(benchmark::State& state) {
+    const NotebookData& data = notebookOf(int(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = notebook::toJsonObject(data).dump(1);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    setDocumentCounters(state, bytes);
+}
+BENCHMARK(BM_EncodeNlohmann)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// A data folder in the temp directory for the storage benchmarks.
+struct StorageFolder {
+    QTemporaryDir dir{QDir::tempPath() + "/velmora-bench-XXXXXX"};
+    StorageFolder() {
+        qputenv("APPDATA", dir.path().toUtf8());
+        AppStorage::reload();
+    }
+    ~StorageFolder() { qunsetenv("APPDATA"); }
+};
+
+void BM_UnchangedRedrawSkip(benchmark::State& state) {
+    StorageFolder folder;
+    const NotebookData& data = notebookOf(int(state.range(0)));
+    AppStorage::saveNotebook(data);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AppStorage::saveNotebook(data));
+}
+BENCHMARK(BM_UnchangedRedrawSkip)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+void BM_UnchangedRedrawEncodeCompare(benchmark::State& state) {
+    StorageFolder folder;
+    const NotebookData& data = notebookOf(int(state.range(0)));
+    AppStorage::save(notebook::toJson(data));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AppStorage::save(notebook::toJson(data)));
+}
+BENCHMARK(BM_UnchangedRedrawEncodeCompare)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ChangedSave(benchmark::State& state) {
+    StorageFolder folder;
+    NotebookData& data = const_cast<NotebookData&>(notebookOf(int(state.range(0))));
+    TaskItem& task = *data.tasks.begin()->second.front();
+    AppStorage::saveNotebook(data);
+    for (auto _ : state) {
+        task.isDone = !task.isDone; // the user ticks a task
+        data.touch();
+        if (!AppStorage::saveNotebook(data))
+            state.SkipWithError("save failed");
+    }
+    setDocumentCounters(state, AppStorage::lastWritten()->size());
+}
+BENCHMARK(BM_ChangedSave)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State& state) {
+    const std::string text = notebook::toJson(notebookOf(int(state.range(0))));
+    for (auto _ : state) {
+        auto document = notebook::Document::parse(text);
+        auto data = std::make_unique<NotebookData>();
+        notebook::loadFrom(*data, *document);
+        benchmark::DoNotOptimize(data->tasks.size());
+        state.PauseTiming();
+        data.reset(); // freeing the records is not part of loading
+        state.ResumeTiming();
+    }
+    setDocumentCounters(state, text.size());
+}
+BENCHMARK(BM_Load)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_LoadNlohmann(benchmark::State& state) {
+    const std::string text = notebook::toJson(notebookOf(int(state.range(0))));
+    for (auto _ : state) {
+        auto data = std::make_unique<NotebookData>();
+        notebook::loadFrom(*data, nlohmann::ordered_json::parse(text));
+        benchmark::DoNotOptimize(data->tasks.size());
+        state.PauseTiming();
+        data.reset();
+        state.ResumeTiming();
+    }
+    setDocumentCounters(state, text.size());
+}
+BENCHMARK(BM_LoadNlohmann)->Arg(10)->Unit(benchmark::kMillisecond);
+
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// bench_document --write-heavy FILE: the ten-year document; bench_document --rss FILE: start-up as the app does it
+// (AppStorage::init, loadFrom) and the resident memory afterwards.
+int rssOf(const char* path) {
+    const long before = residentKb();
+    QFileInfo info(QString::fromLocal8Bit(path));
+    qputenv("APPDATA", info.dir().absolutePath().toUtf8());
+    QDir().mkpath(info.dir().absolutePath() + "/Tarnwick");
+    QFile::remove(info.dir().absolutePath() + "/Tarnwick/notebook_data.json");
+    QFile::copy(info.absoluteFilePath(), info.dir().absolutePath() + "/Tarnwick/notebook_data.json");
+    AppStorage::init();
+    NotebookData data;
+    notebook::loadFrom(data, *AppStorage::loaded());
+    std::printf("resident before %ld kB, after init + load %ld kB (%zu task days, %zu transactions)\n", before,
+                residentKb(), data.tasks.size(), data.transactions.size());
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--write-heavy") == 0) {
+        const std::string text = notebook::toJson(makeHeavyNotebook(10));
+        std::ofstream(argv[2], std::ios::binary) << text;
+        std::printf("%zu bytes\n", text.size());
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--rss") == 0)
+        return rssOf(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
