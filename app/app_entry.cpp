@@ -1,6 +1,7 @@
 // The one symbol the host looks up in data/app.so: the app's start-up.
 
 #include "core/app_context.h"
+#include "core/app_storage.h"
 #include "core/ui/app_root.h"
 #include "sync/sync_startup.h"
 #include "sync/ui/sync_frame_hook.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // Start-up in its fixed order: storage first (it never throws), then the server client and the
-// sync engine (they join here when they exist), then the interface.
+// sync engine over the sync state file beside the document, then the interface.
 QWidget* startApp(const VelmoraEngineContext& context) {
     AppContext& app = AppContext::instance();
     app.messenger = context.messenger;
@@ -21,8 +22,8 @@ QWidget* startApp(const VelmoraEngineContext& context) {
     for (int i = 0; i < context.argc; ++i)
         app.arguments << QString::fromLocal8Bit(context.argv[i]);
 
-    // The document file is not kept on disk yet, so neither is the sync state: both live for the run.
-    startSyncEngine(std::nullopt);
+    AppStorage::init();
+    startSyncEngine(AppStorage::syncFile());
     installSyncFrameHook();
 
     TarnwickApp::applyTheme();

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/notebook_data.h"
+#include "core/notebook_json.h"
 #include "core/state_persistence.h"
 
 #include <QDebug>
@@ -55,13 +56,7 @@ void TarnwickScreenState::initState() {
         }
     }
 
-    if (data_->accounts.empty()) {
-        data_->accounts.push_back(std::make_unique<WalletAccount>(
-            QStringLiteral("acc_1"), t(QStringLiteral("الحساب الرئيسي"), QStringLiteral("Main Account")),
-            *data_->defaultCurrency, 0.0));
-    }
-    if (data_->savings.empty())
-        data_->savings.insertOrAssign(QStringLiteral("USD"), 0.0);
+    notebook::addStartDefaults(*data_);
     data_->touch();
 
     pageTurn_ = new QVariantAnimation(this);

@@ -1,11 +1,19 @@
 #include "core/state_persistence.h"
 
-#include "core/notebook_data.h"
+#include "core/app_storage.h"
+#include "core/notebook_json.h"
 
-// Until the document file joins, the notebook lives in memory only.
 namespace state_persistence {
-bool hasLoadedDocument() { return false; }
-void loadInto(NotebookData&) {}
-void keepDamagedCopy() {}
-void save(const NotebookData&) {}
+
+bool hasLoadedDocument() { return AppStorage::loaded() != nullptr; }
+
+void loadInto(NotebookData& data) {
+    if (auto document = AppStorage::loaded())
+        notebook::loadFrom(data, *document);
+}
+
+void keepDamagedCopy() { AppStorage::keepDamagedCopy(); }
+
+void save(const NotebookData& data) { AppStorage::saveNotebook(data); }
+
 } // namespace state_persistence

@@ -4,7 +4,7 @@
 set -euo pipefail
 build=$(realpath "$1")
 src=${VELMORA_SOURCE_DIR:-$(dirname "$0")/../..}
-golden="$src/tests/app/core/data/first_run_document.json"
+golden="$src/tests/app/core/data/first_run.json"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0
 tmp=$(mktemp -d)

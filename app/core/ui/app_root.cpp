@@ -1,5 +1,7 @@
 #include "core/ui/app_root.h"
 
+#include "core/app_storage.h"
+
 #include "core/ui/notebook_screen_factory.h"
 
 #include <QApplication>
@@ -52,5 +54,5 @@ void TarnwickApp::applyTheme() {
 QWidget* createFirstPage() {
     // Until the welcome screen exists, a run without a recorded choice between an account and
     // local use opens the notebook directly (local use); nothing about the choice is written.
-    return createNotebookScreen(false);
+    return createNotebookScreen(AppStorage::savedEnglish());
 }

@@ -1,14 +1,111 @@
+#include "core/app_storage.h"
 #include "core/clock.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVariantAnimation>
+
+namespace {
+
+// A data folder in a temporary APPDATA holding the given document text (none: no document).
+class DataFolder {
+public:
+    explicit DataFolder(const QByteArray& document = {}) {
+        QDir(dir_.path()).mkpath("Tarnwick");
+        if (!document.isNull()) {
+            QFile f(file());
+            f.open(QIODevice::WriteOnly);
+            f.write(document);
+        }
+        qputenv("APPDATA", dir_.path().toUtf8());
+        AppStorage::reload();
+    }
+    ~DataFolder() {
+        qunsetenv("APPDATA");
+        AppStorage::reload();
+    }
+    QString folder() const { return dir_.path() + "/Tarnwick"; }
+    QString file() const { return folder() + "/notebook_data.json"; }
+    QByteArray written() const {
+        QFile f(file());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    QStringList damagedCopies() const {
+        return QDir(folder()).entryList({"notebook_data.json.damaged-*"}, QDir::Files);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace
 
 class TestScreenState : public QObject {
     Q_OBJECT
 private slots:
+    void startFromTheDocumentOnDisk_data() {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("mainAccount");
+        QTest::addColumn<bool>("damagedCopy");
+        QTest::addColumn<QByteArray>("writtenPart");
+        QTest::newRow("first run") << QByteArray() << false << "الحساب الرئيسي" << false
+                                   << QByteArray("\"savings\": {\n  \"USD\": 0.0\n }");
+        QTest::newRow("english settings")
+            << QByteArray(R"({"settings": {"isEnglish": true}})") << true << "Main Account" << false
+            << QByteArray("\"isEnglish\": true");
+        QTest::newRow("accounts list holds a number")
+            << QByteArray(R"({"accounts": [5], "tasks": {"2026-1-9": [{"title": "x", "priority": "⭐"}]}})") << false
+            << "الحساب الرئيسي" << true << QByteArray("\"tasks\": {},");
+        QTest::newRow("accounts but empty savings")
+            << QByteArray(R"({"accounts": [{"id": "acc_9", "name": "Bank", "currency": "EUR", "balance": 12}],)"
+                          R"( "savings": {}})")
+            << false << "Bank" << false << QByteArray("\"savings\": {\n  \"USD\": 0.0\n }");
+    }
+    void startFromTheDocumentOnDisk() {
+        QFETCH(QByteArray, document);
+        QFETCH(bool, english);
+        QFETCH(QString, mainAccount);
+        QFETCH(bool, damagedCopy);
+        QFETCH(QByteArray, writtenPart);
+        DataFolder folder(document);
+        QCOMPARE(AppStorage::savedEnglish(), english);
+        {
+            TarnwickScreenState state(AppStorage::savedEnglish());
+            state.initState();
+            QCOMPARE(state.isEnglish(), english);
+            QCOMPARE(state.data().accounts.front()->name, mainAccount);
+            state.dispose();
+        }
+        QCOMPARE(folder.damagedCopies().size(), damagedCopy ? 1 : 0);
+        const QByteArray written = folder.written();
+        QVERIFY2(written.contains(writtenPart), written.constData());
+    }
+
+    void onlyRealChangesRewriteTheDocument() {
+        DataFolder folder;
+        TarnwickScreenState state(false);
+        state.initState();
+        const QString bak = folder.file() + ".bak";
+        QVERIFY(!QFile::exists(bak)); // the first run had nothing to back up
+        state.setViewState([&] { state.spreadIndex = 1; });
+        state.navigateToDate(state.selectedDate.addDays(3));
+        QTRY_VERIFY(!state.turning);
+        QVERIFY(!QFile::exists(bak)); // navigation wrote nothing
+        state.toggleLanguage();
+        QVERIFY(QFile::exists(bak)); // the language is saved at once
+        QVERIFY(folder.written().contains("\"isEnglish\": true"));
+        state.suspendPersist = true;
+        state.setState([&] { state.data().paperTheme = 2; });
+        QVERIFY(!folder.written().contains("\"paperTheme\": 2")); // a suspended screen never writes
+    }
+
     void firstRunMakesMainAccountAndSavings_data() {
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("accountName");
