@@ -4,6 +4,7 @@
 #include "core/notebook_data.h"
 #include "core/notebook_json.h"
 #include "core/state_persistence.h"
+#include "wallet/rates_refresh.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -71,6 +72,7 @@ void TarnwickScreenState::initState() {
     clockTimer_->start();
 
     persist();
+    wallet::refreshRatesIfStale(*this);
 }
 
 void TarnwickScreenState::dispose() {
