@@ -4,6 +4,7 @@
 #include "core/notebook_data.h"
 #include "core/notebook_json.h"
 #include "core/state_persistence.h"
+#include "planner/hour_slots.h"
 #include "wallet/rates_refresh.h"
 
 #include <QDebug>
@@ -11,11 +12,6 @@
 #include <QVariantAnimation>
 
 namespace {
-
-QString slotLabel(int hour) {
-    const int dial = hour % 12 == 0 ? 12 : hour % 12;
-    return QStringLiteral("%1:00 %2").arg(dial, 2, 10, QLatin1Char('0')).arg(hour < 12 ? "AM" : "PM");
-}
 
 constexpr int kPageTurnMs = 340;
 constexpr int kClockTickMs = 1000;
@@ -29,7 +25,7 @@ TarnwickScreenState::TarnwickScreenState(bool isEnglish, QObject* parent)
     shownMonth = QDate(now.year(), now.month(), 1);
     quickDate = now;
     for (int hour = 0; hour < 24; ++hour)
-        hourSlots << slotLabel(hour);
+        hourSlots << planner::slotForHour(hour);
 }
 
 TarnwickScreenState::~TarnwickScreenState() {
@@ -72,6 +68,11 @@ void TarnwickScreenState::initState() {
     clockTimer_->start();
 
     persist();
+}
+
+void TarnwickScreenState::startBackgroundWork() {
+    if (!initialised_ || disposed_)
+        return;
     wallet::refreshRatesIfStale(*this);
 }
 

@@ -24,7 +24,11 @@ FrameHooks& FrameHooks::instance() {
     return hooks;
 }
 
-QWidget* createNotebookScreen(bool isEnglish) { return new TarnwickScreen(isEnglish); }
+QWidget* createNotebookScreen(bool isEnglish) {
+    auto* screen = new TarnwickScreen(isEnglish);
+    screen->state().startBackgroundWork();
+    return screen;
+}
 
 TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
     : QWidget(parent), state_(new TarnwickScreenState(isEnglish, this)) {

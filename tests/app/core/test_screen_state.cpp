@@ -12,6 +12,17 @@
 
 namespace {
 
+// Every test runs with APPDATA in a temporary folder, never the user's real data folder.
+QTemporaryDir& emptyHome() {
+    static QTemporaryDir home;
+    return home;
+}
+
+void useEmptyHome() {
+    qputenv("APPDATA", (emptyHome().path() + "/empty").toUtf8());
+    AppStorage::reload();
+}
+
 // A data folder in a temporary APPDATA holding the given document text (none: no document).
 class DataFolder {
 public:
@@ -25,10 +36,7 @@ public:
         qputenv("APPDATA", dir_.path().toUtf8());
         AppStorage::reload();
     }
-    ~DataFolder() {
-        qunsetenv("APPDATA");
-        AppStorage::reload();
-    }
+    ~DataFolder() { useEmptyHome(); }
     QString folder() const { return dir_.path() + "/Tarnwick"; }
     QString file() const { return folder() + "/notebook_data.json"; }
     QByteArray written() const {
@@ -49,6 +57,8 @@ private:
 class TestScreenState : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { useEmptyHome(); }
+    void init() { QDir(emptyHome().path()).removeRecursively(); useEmptyHome(); }
     void startFromTheDocumentOnDisk_data() {
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<bool>("english");
