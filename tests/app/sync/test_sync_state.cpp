@@ -238,6 +238,35 @@ private slots:
         QVERIFY(!sync.localRecords && !sync.applyRemote && !sync.mergeRemote && !sync.onSignedOutRemotely);
     }
 
+    void keepMineWhileOfflineBecomesAPendingChangeOnTheServersVersion() {
+        VelmoraSync sync(offlineApi(), file());
+        sync.signedInWith(Json::parse(R"({"token":"t","username":"sam"})"), false);
+        NotebookData data;
+        data.savings.insertOrAssign("USD", 5.0);
+        sync.localRecords = [&data] { return syncing::localRecords(data); };
+        const Json remote = Json::parse(R"({"values":{"USD":9.0}})");
+        sync.meta.insertOrAssign("savings", Meta{3, "old", "savings"});
+        const SyncConflict conflict{"savings", "savings", Json::parse(R"({"values":{"USD":5.0}})"), remote, 7};
+        sync.conflicts.push_back(conflict);
+        QVERIFY(!runVoid(sync.resolve(conflict, true)));
+        QVERIFY(sync.conflicts.empty());
+        QCOMPARE(sync.meta.find("savings")->version, 7);
+        QCOMPARE(sync.meta.find("savings")->hash, syncing::recordHash(remote));
+        const Json pending = sync.pendingChanges();
+        bool found = false;
+        for (const auto& c : pending)
+            if (c["id"] == "savings") {
+                found = true;
+                QCOMPARE(c["base"].get<int>(), 7);
+                QCOMPARE(c["data"]["values"]["USD"].get<double>(), 5.0);
+            }
+        QVERIFY(found);
+        // Saved at once.
+        VelmoraSync again(offlineApi(), file());
+        again.load();
+        QCOMPARE(again.meta.find("savings")->version, 7);
+    }
+
     void deviceNameIsOsAndHost() {
         const QString host = QSysInfo::machineHostName();
         QCOMPARE(VelmoraSync::deviceName(),
