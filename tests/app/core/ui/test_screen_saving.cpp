@@ -1,0 +1,77 @@
+// What the notebook screen writes to the document: view changes (a page turn, another spread) leave the file
+// alone, a language switch rewrites it at once.
+#include "core/app_storage.h"
+#include "core/clock.h"
+#include "core/notebook_data.h"
+#include "core/screen_state.h"
+#include "core/ui/header_bar.h"
+#include "core/ui/index_tabs.h"
+#include "core/ui/tarnwick_screen.h"
+#include "planner/ui/mini_calendar.h"
+#include "planner/ui/planner_spread.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTest>
+
+namespace {
+
+struct FileStamp {
+    QDateTime modified;
+    QByteArray text;
+    static FileStamp of(const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return {QFileInfo(path).fileTime(QFileDevice::FileModificationTime), file.readAll()};
+    }
+};
+
+} // namespace
+
+class TestScreenSaving : public QObject {
+    Q_OBJECT
+    QTemporaryDir home;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(home.isValid());
+        qputenv("APPDATA", home.path().toLocal8Bit());
+        AppStorage::init();
+        QVERIFY(AppStorage::file());
+    }
+
+    void viewChangesDoNotRewriteTheDocument() {
+        ScopedManualClock clock(LocalDateTime(2026, 3, 10, 9, 0));
+        TarnwickScreen screen(false);
+        screen.resize(1366, 788);
+        screen.show();
+        const QString path = *AppStorage::file();
+        QVERIFY(QFile::exists(path)); // the first save of the screen
+        const FileStamp before = FileStamp::of(path);
+
+        MiniCalendarGrid* grid = screen.plannerSpread()->calendar()->grid();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->centreOfDay(5));
+        QVERIFY(screen.state().turning);
+        QTRY_VERIFY(!screen.state().turning);
+        screen.plannerSpread()->calendar()->nextButton()->click();
+        QTest::mouseClick(screen.indexTabs()->tab(1), Qt::LeftButton);
+        QCOMPARE(screen.state().spreadIndex, 1);
+        QTest::mouseClick(screen.indexTabs()->tab(0), Qt::LeftButton);
+
+        const FileStamp after = FileStamp::of(path);
+        QCOMPARE(after.modified, before.modified);
+        QCOMPARE(after.text, before.text);
+
+        // The language switch is saved at once, and the settings say so.
+        QTest::mouseClick(screen.header()->languagePill(), Qt::LeftButton);
+        const FileStamp switched = FileStamp::of(path);
+        QVERIFY(switched.text != before.text);
+        QVERIFY(switched.text.contains("\"isEnglish\": true") || switched.text.contains("\"isEnglish\":true"));
+        QVERIFY(switched.modified >= before.modified);
+    }
+};
+
+QTEST_MAIN(TestScreenSaving)
+#include "test_screen_saving.moc"
