@@ -39,8 +39,9 @@ std::unique_ptr<NotebookData> tenYearNotebook() {
         const QString key = QStringLiteral("%1-%2-%3").arg(date.year()).arg(date.month()).arg(date.day());
         auto& tasks = data->tasks[key];
         for (int t = 0; t < 3; ++t) {
-            auto task = std::make_unique<TaskItem>(QStringLiteral("Task number %1 of the day").arg(n), QStringLiteral("⭐"),
-                                                   QStringLiteral("t_%1").arg(n++), t == 0);
+            const int id = n++;
+            auto task = std::make_unique<TaskItem>(QStringLiteral("Task number %1 of the day").arg(id), QStringLiteral("⭐"),
+                                                   QStringLiteral("t_%1").arg(id), t == 0);
             if (t == 2)
                 for (int s = 0; s < 3; ++s)
                     task->subtasks.push_back(std::make_unique<TaskItem>(QStringLiteral("step %1").arg(s),
@@ -48,15 +49,19 @@ std::unique_ptr<NotebookData> tenYearNotebook() {
             tasks.push_back(std::move(task));
         }
         auto& appts = data->appointments[key];
-        for (int a = 0; a < 2; ++a)
-            appts.push_back(std::make_unique<AppointmentItem>(QStringLiteral("Meeting %1").arg(n), QStringLiteral("09:00 AM"),
-                                                              a, QStringLiteral("a_%1").arg(n++), std::nullopt,
+        for (int a = 0; a < 2; ++a) {
+            const int id = n++;
+            appts.push_back(std::make_unique<AppointmentItem>(QStringLiteral("Meeting %1").arg(id), QStringLiteral("09:00 AM"),
+                                                              a, QStringLiteral("a_%1").arg(id), std::nullopt,
                                                               std::nullopt, 15 * a));
-        for (int w = 0; w < 4; ++w)
+        }
+        for (int w = 0; w < 4; ++w) {
+            const int id = n++;
             data->transactions.push_back(std::make_unique<WalletTransaction>(
                 QStringLiteral("Account %1").arg(w), 12.5 + w, QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year()),
-                w != 3, QStringLiteral("$"), QStringLiteral("Groceries and more %1").arg(n), QStringLiteral("Expense"),
-                QStringLiteral("tx_%1").arg(n++)));
+                w != 3, QStringLiteral("$"), QStringLiteral("Groceries and more %1").arg(id), QStringLiteral("Expense"),
+                QStringLiteral("tx_%1").arg(id)));
+        }
     }
     for (int p = 0; p < 40; ++p) {
         PaymentList payments;
