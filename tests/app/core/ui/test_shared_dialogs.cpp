@@ -196,10 +196,10 @@ private slots:
 
     void menuWithNoteAndDelete() {
         bool deleted = false;
-        ItemMenu spec;
-        spec.onDelete = [&] { deleted = true; };
-        spec.disabledNote = QStringLiteral("Added by a plan");
-        std::unique_ptr<QMenu> menu(buildItemMenu(window.get(), true, spec));
+        ItemMenu choices;
+        choices.onDelete = [&] { deleted = true; };
+        choices.disabledNote = QStringLiteral("Added by a plan");
+        std::unique_ptr<QMenu> menu(buildItemMenu(window.get(), true, choices));
         const auto actions = menu->actions();
         QCOMPARE(actions.size(), 2);
         QCOMPARE(actions[0]->text(), QStringLiteral("Added by a plan"));
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(actions[1]->text(), QStringLiteral("Delete"));
         QCOMPARE(actions[1]->data().toString(), QStringLiteral("delete"));
 
-        std::unique_ptr<QMenu> arabic(buildItemMenu(window.get(), false, spec));
+        std::unique_ptr<QMenu> arabic(buildItemMenu(window.get(), false, choices));
         QCOMPARE(arabic->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(arabic->actions()[1]->text(), QStringLiteral("حذف"));
         QVERIFY(!deleted);
@@ -216,29 +216,29 @@ private slots:
 
     void menuOrderAndDeferredActions() {
         QStringList ran;
-        ItemMenu spec;
-        spec.onEdit = [&] { ran << "edit"; };
-        spec.onDelete = [&] { ran << "delete"; };
-        spec.extra = {{"Mark paid", QIcon(), [&] { ran << "paid"; }}, {"Skip", QIcon(), [&] { ran << "skip"; }}};
-        std::unique_ptr<QMenu> menu(buildItemMenu(window.get(), true, spec));
+        ItemMenu choices;
+        choices.onEdit = [&] { ran << "edit"; };
+        choices.onDelete = [&] { ran << "delete"; };
+        choices.extra = {{"Mark paid", QIcon(), [&] { ran << "paid"; }}, {"Skip", QIcon(), [&] { ran << "skip"; }}};
+        std::unique_ptr<QMenu> menu(buildItemMenu(window.get(), true, choices));
         QStringList values;
         for (QAction* a : menu->actions())
             values << a->data().toString();
         QCOMPARE(values, (QStringList{"extra_0", "extra_1", "edit", "delete"}));
 
         bool done = false;
-        runMenuChoice(spec, QStringLiteral("extra_1"), [&] { done = true; });
+        runMenuChoice(choices, QStringLiteral("extra_1"), [&] { done = true; });
         QVERIFY(ran.isEmpty()); // started only after the menu is gone
         QTRY_VERIFY(done);
         QCOMPARE(ran, QStringList{"skip"});
         for (const char* value : {"", "extra_7", "extra_x", "other"})
-            runMenuChoice(spec, QString::fromLatin1(value));
+            runMenuChoice(choices, QString::fromLatin1(value));
         QTest::qWait(0);
         QCoreApplication::processEvents();
         QCOMPARE(ran, QStringList{"skip"}); // nothing else ran
 
         testing::setNextMenuChoice(QStringLiteral("edit"));
-        showItemMenu(window.get(), true, QPoint(10, 10), spec);
+        showItemMenu(window.get(), true, QPoint(10, 10), choices);
         QTRY_COMPARE(ran, (QStringList{"skip", "edit"}));
     }
 
