@@ -21,7 +21,3 @@ function(velmora_output_to_tests target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMORA_TEST_OUTPUT_DIR})
 endfunction()
 
-# Fuzz builds instrument every library for coverage, not only the fuzz targets, so libFuzzer sees the code it feeds.
-if(VELMORA_FUZZ)
-    add_compile_options(-fsanitize=fuzzer-no-link)
-endif()
