@@ -192,11 +192,9 @@ template <class V> std::unique_ptr<WalletTransaction> readTransaction(const V& j
     QString dateText = requiredText(date, r, "date");
     std::optional<QString> idText = optionalText(id, r, "id");
     const double value = requiredNumber(amount, r, "amount");
-    bool counts = true;
-    if (exactlyFalse(countsInBalance))
-        counts = false;
-    else if (isAbsentOrNull(countsInBalance) && isLegacyInstallmentLine(typeText, titleText))
-        counts = false;
+    // Legacy schedule lines never count, whatever the key holds: true is never written, so reading them any
+    // other way would flip on the next load.
+    const bool counts = !exactlyFalse(countsInBalance) && !isLegacyInstallmentLine(typeText, titleText);
     auto tx = std::make_unique<WalletTransaction>(
         std::move(accountText), value, std::move(dateText), exactlyTrue(isExpense), std::move(symbolText),
         std::move(titleText), std::move(typeText), idText ? std::move(idText) : std::optional<QString>(newTxId()),

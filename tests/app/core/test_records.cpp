@@ -250,8 +250,10 @@ private slots:
         QTest::newRow("same title as expense") << "Expense" << "Installment Plan: car" << "" << true;
         QTest::newRow("installment payment") << "Installment" << "Installment: car (1/12)" << "" << true;
         QTest::newRow("explicit false") << "Expense" << "Lunch" << "false" << false;
-        QTest::newRow("explicit true") << "Installment" << "Installment Plan: car" << "true" << true;
+        QTest::newRow("explicit true on a legacy line") << "Installment" << "Installment Plan: car" << "true" << false;
+        QTest::newRow("text on a legacy line") << "Installment" << "Installment Plan: car" << "\"Bank\"" << false;
         QTest::newRow("null is absent") << "Installment" << "Installment Plan: car" << "null" << false;
+        QTest::newRow("explicit true") << "Expense" << "Lunch" << "true" << true;
         QTest::newRow("non-bool counts") << "Expense" << "x" << "0" << true;
     }
     void legacyInstallmentLinesDoNotCount() {
