@@ -40,26 +40,27 @@ std::unique_ptr<NotebookData> tenYearNotebook() {
         auto& tasks = data->tasks[key];
         for (int t = 0; t < 3; ++t) {
             const int id = n++;
-            auto task = std::make_unique<TaskItem>(QStringLiteral("Task number %1 of the day").arg(id), QStringLiteral("⭐"),
-                                                   QStringLiteral("t_%1").arg(id), t == 0);
+            auto task = std::make_unique<TaskItem>(QStringLiteral("Task number %1 of the day").arg(id),
+                                                   QStringLiteral("⭐"), QStringLiteral("t_%1").arg(id), t == 0);
             if (t == 2)
                 for (int s = 0; s < 3; ++s)
-                    task->subtasks.push_back(std::make_unique<TaskItem>(QStringLiteral("step %1").arg(s),
-                                                                        QStringLiteral("📌"), QStringLiteral("t_%1").arg(n++)));
+                    task->subtasks.push_back(std::make_unique<TaskItem>(
+                        QStringLiteral("step %1").arg(s), QStringLiteral("📌"), QStringLiteral("t_%1").arg(n++)));
             tasks.push_back(std::move(task));
         }
         auto& appts = data->appointments[key];
         for (int a = 0; a < 2; ++a) {
             const int id = n++;
-            appts.push_back(std::make_unique<AppointmentItem>(QStringLiteral("Meeting %1").arg(id), QStringLiteral("09:00 AM"),
-                                                              a, QStringLiteral("a_%1").arg(id), std::nullopt,
-                                                              std::nullopt, 15 * a));
+            appts.push_back(
+                std::make_unique<AppointmentItem>(QStringLiteral("Meeting %1").arg(id), QStringLiteral("09:00 AM"), a,
+                                                  QStringLiteral("a_%1").arg(id), std::nullopt, std::nullopt, 15 * a));
         }
         for (int w = 0; w < 4; ++w) {
             const int id = n++;
             data->transactions.push_back(std::make_unique<WalletTransaction>(
-                QStringLiteral("Account %1").arg(w), 12.5 + w, QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year()),
-                w != 3, QStringLiteral("$"), QStringLiteral("Groceries and more %1").arg(id), QStringLiteral("Expense"),
+                QStringLiteral("Account %1").arg(w), 12.5 + w,
+                QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year()), w != 3,
+                QStringLiteral("$"), QStringLiteral("Groceries and more %1").arg(id), QStringLiteral("Expense"),
                 QStringLiteral("tx_%1").arg(id)));
         }
     }
@@ -69,10 +70,9 @@ std::unique_ptr<NotebookData> tenYearNotebook() {
             payments.push_back(std::make_unique<InstallmentPayment>(
                 50.0, LocalDateTime::fromEpochMicros(1'500'000'000'000'000 + qint64(i) * 2'592'000'000'000), i < 12,
                 std::nullopt));
-        data->installments.push_back(std::make_unique<InstallmentPlan>(QStringLiteral("inst_%1").arg(p),
-                                                                       QStringLiteral("Plan %1").arg(p),
-                                                                       QStringLiteral("Account 1"), 1200.0,
-                                                                       std::move(payments)));
+        data->installments.push_back(
+            std::make_unique<InstallmentPlan>(QStringLiteral("inst_%1").arg(p), QStringLiteral("Plan %1").arg(p),
+                                              QStringLiteral("Account 1"), 1200.0, std::move(payments)));
     }
     data->savings.insertOrAssign(QStringLiteral("USD"), 250.0);
     return data;

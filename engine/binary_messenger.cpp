@@ -37,8 +37,12 @@ MessageHub::MessageHub(QObject* parent) : QObject(parent) {
 
 MessageHub::~MessageHub() = default;
 
-BinaryMessenger& MessageHub::hostSide() { return *ends_[0]; }
-BinaryMessenger& MessageHub::appSide() { return *ends_[1]; }
+BinaryMessenger& MessageHub::hostSide() {
+    return *ends_[0];
+}
+BinaryMessenger& MessageHub::appSide() {
+    return *ends_[1];
+}
 
 void MessageHub::deliver(int toSide, const std::string& channel, Bytes message, ReplyCallback onReply) {
     QPointer<MessageHub> self(this);

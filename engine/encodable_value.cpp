@@ -28,6 +28,8 @@ std::string EncodableValue::textAt(const std::string& key, const std::string& fa
     return s ? *s : fallback;
 }
 
-bool operator==(const EncodableValue& a, const EncodableValue& b) { return a.base() == b.base(); }
+bool operator==(const EncodableValue& a, const EncodableValue& b) {
+    return a.base() == b.base();
+}
 
 } // namespace engine

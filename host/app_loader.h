@@ -13,7 +13,7 @@ class AppLoader final {
 public:
     explicit AppLoader(const QString& executableDir);
 
-    bool load();                      // false with error() set when the library or symbol is missing
+    bool load(); // false with error() set when the library or symbol is missing
     VelmoraAppMainFn entry() const { return entry_; }
     QString dataDir() const { return dataDir_; }
     QString error() const { return error_; }

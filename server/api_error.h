@@ -16,12 +16,18 @@ public:
 
     int status;
     std::string code;
-    std::string extraKey;  // empty when the body carries only "error"
+    std::string extraKey; // empty when the body carries only "error"
     long long extraValue;
 };
 
-inline ApiError badRequest() { return ApiError(400, "bad_request"); }
-inline ApiError tooLarge() { return ApiError(413, "too_large"); }
-inline ApiError unauthorized() { return ApiError(401, "unauthorized"); }
+inline ApiError badRequest() {
+    return ApiError(400, "bad_request");
+}
+inline ApiError tooLarge() {
+    return ApiError(413, "too_large");
+}
+inline ApiError unauthorized() {
+    return ApiError(401, "unauthorized");
+}
 
-}  // namespace velmora::server
+} // namespace velmora::server

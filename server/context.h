@@ -9,7 +9,7 @@
 namespace velmora::server {
 
 struct Limits {
-    std::int64_t accountRequestsPerMinute = 30;  // per client address, on the endpoints that take codes or names
+    std::int64_t accountRequestsPerMinute = 30; // per client address, on the endpoints that take codes or names
     std::int64_t wrongCodesBeforeLock = 5;
     std::int64_t wrongCodeWindow = 15 * 60;
     std::int64_t lockSeconds = 15 * 60;
@@ -27,4 +27,4 @@ struct Context {
 
 std::int64_t systemNow();
 
-}  // namespace velmora::server
+} // namespace velmora::server

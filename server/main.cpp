@@ -104,17 +104,17 @@ int run(Options o) {
         listenDone = true;
     }
     wake.notify_all();
-    pthread_kill(signals.native_handle(), SIGTERM);  // when listening ended on its own
+    pthread_kill(signals.native_handle(), SIGTERM); // when listening ended on its own
     signals.join();
     purger.join();
     std::printf("velmora-server: stopped\n");
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
-    ::umask(077);  // the database, keys and logs the server writes are its own
+    ::umask(077); // the database, keys and logs the server writes are its own
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
@@ -124,9 +124,8 @@ int main(int argc, char** argv) {
 
     Options options;
     try {
-        options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), [](const char* n) {
-            return std::getenv(n);
-        });
+        options =
+            parseOptions(std::vector<std::string>(argv + 1, argv + argc), [](const char* n) { return std::getenv(n); });
     } catch (const OptionError& e) {
         std::fprintf(stderr, "velmora-server: %s\nTry velmora-server --help\n", e.what());
         return 2;

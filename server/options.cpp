@@ -12,10 +12,10 @@ struct OptionName {
 };
 
 constexpr OptionName optionNames[] = {
-    {"--data", "VELMORA_SERVER_DATA"},       {"--listen", "VELMORA_SERVER_LISTEN"},
-    {"--port", "VELMORA_SERVER_PORT"},       {"--db", "VELMORA_SERVER_DB"},
-    {"--cert", "VELMORA_SERVER_TLS_CERT"},       {"--key", "VELMORA_SERVER_TLS_KEY"},
-    {"--threads", "VELMORA_SERVER_THREADS"}, {"--rate-limit", "VELMORA_SERVER_RATE_LIMIT"},
+    {"--data", "VELMORA_SERVER_DATA"},         {"--listen", "VELMORA_SERVER_LISTEN"},
+    {"--port", "VELMORA_SERVER_PORT"},         {"--db", "VELMORA_SERVER_DB"},
+    {"--cert", "VELMORA_SERVER_TLS_CERT"},     {"--key", "VELMORA_SERVER_TLS_KEY"},
+    {"--threads", "VELMORA_SERVER_THREADS"},   {"--rate-limit", "VELMORA_SERVER_RATE_LIMIT"},
     {"--max-body", "VELMORA_SERVER_MAX_BODY"},
 };
 
@@ -48,7 +48,7 @@ void apply(Options& o, const std::string& flag, const std::string& value) {
         o.maxBody = static_cast<std::size_t>(number(flag, value, 1024, 1LL << 30));
 }
 
-}  // namespace
+} // namespace
 
 std::string defaultDataDir(const std::function<const char*(const char*)>& getenv) {
     if (const char* xdg = getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -58,8 +58,7 @@ std::string defaultDataDir(const std::function<const char*(const char*)>& getenv
     return "velmora-server-data";
 }
 
-Options parseOptions(const std::vector<std::string>& args,
-                     const std::function<const char*(const char*)>& getenv) {
+Options parseOptions(const std::vector<std::string>& args, const std::function<const char*(const char*)>& getenv) {
     Options o;
     for (const auto& option : optionNames) {
         if (const char* value = getenv(option.env); value && *value)
@@ -127,4 +126,4 @@ can sign in.
 )";
 }
 
-}  // namespace velmora::server
+} // namespace velmora::server

@@ -13,7 +13,7 @@ struct Options {
     std::string dataDir;
     std::string listen = "127.0.0.1";
     int port = 8443;
-    std::string db;  // empty: SQLite file in dataDir
+    std::string db; // empty: SQLite file in dataDir
     std::string certFile;
     std::string keyFile;
     int threads = 256;
@@ -28,9 +28,8 @@ struct OptionError : std::runtime_error {
 
 // Command line first, then the environment variable of each option, then the default. `getenv` is injected
 // so tests can give an environment of their own.
-Options parseOptions(const std::vector<std::string>& args,
-                     const std::function<const char*(const char*)>& getenv);
+Options parseOptions(const std::vector<std::string>& args, const std::function<const char*(const char*)>& getenv);
 std::string usageText();
 std::string defaultDataDir(const std::function<const char*(const char*)>& getenv);
 
-}  // namespace velmora::server
+} // namespace velmora::server

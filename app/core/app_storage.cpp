@@ -35,7 +35,9 @@ void diagnostic(const char* prefix, const std::string& error) {
     qWarning().noquote() << QString::fromUtf8(prefix) + QString::fromStdString(error);
 }
 
-QString env(const char* name) { return qEnvironmentVariable(name); }
+QString env(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
 QString locateDataDir() {
     QString base = env("APPDATA");
@@ -60,7 +62,9 @@ QString inDataDir(const QString& name) {
     return QDir::toNativeSeparators(QDir(*state().dataDir).filePath(name));
 }
 
-QString millisText() { return QString::number(Clock::nowEpochMillis()); }
+QString millisText() {
+    return QString::number(Clock::nowEpochMillis());
+}
 } // namespace
 
 void AppStorage::init() {
@@ -90,15 +94,23 @@ void AppStorage::init() {
     }
 }
 
-std::optional<QString> AppStorage::dataDir() { return state().dataDir; }
-std::optional<QString> AppStorage::file() { return state().file; }
+std::optional<QString> AppStorage::dataDir() {
+    return state().dataDir;
+}
+std::optional<QString> AppStorage::file() {
+    return state().file;
+}
 std::optional<QString> AppStorage::syncFile() {
     if (!state().dataDir)
         return std::nullopt;
     return inDataDir(QStringLiteral("sync_state.json"));
 }
-std::shared_ptr<const notebook::Document> AppStorage::loaded() { return state().loaded; }
-std::shared_ptr<const std::string> AppStorage::lastWritten() { return state().lastWritten; }
+std::shared_ptr<const notebook::Document> AppStorage::loaded() {
+    return state().loaded;
+}
+std::shared_ptr<const std::string> AppStorage::lastWritten() {
+    return state().lastWritten;
+}
 
 bool AppStorage::save(std::string text) {
     State& s = state();
@@ -201,5 +213,9 @@ void AppStorage::reload() {
     init();
 }
 
-bool AppStorage::hasUserData() { return state().loaded && state().loaded->hasUserData(); }
-bool AppStorage::savedEnglish() { return state().loaded && state().loaded->savedEnglish(); }
+bool AppStorage::hasUserData() {
+    return state().loaded && state().loaded->hasUserData();
+}
+bool AppStorage::savedEnglish() {
+    return state().loaded && state().loaded->savedEnglish();
+}

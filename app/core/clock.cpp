@@ -22,10 +22,16 @@ Clock* Clock::install(std::unique_ptr<Clock> clock) {
     return slot().get();
 }
 
-Clock& Clock::instance() { return *slot(); }
+Clock& Clock::instance() {
+    return *slot();
+}
 
-LocalDateTime Clock::now() { return LocalDateTime::fromEpochMicros(instance().epochMicros()); }
-qint64 Clock::nowEpochMicros() { return instance().epochMicros(); }
+LocalDateTime Clock::now() {
+    return LocalDateTime::fromEpochMicros(instance().epochMicros());
+}
+qint64 Clock::nowEpochMicros() {
+    return instance().epochMicros();
+}
 qint64 Clock::nowEpochMillis() {
     const qint64 us = instance().epochMicros();
     return us >= 0 ? us / 1000 : -((-us + 999) / 1000);

@@ -54,7 +54,9 @@ const std::array<WorldCurrency, 24>& worldCurrencies() {
     return table;
 }
 
-const WorldCurrency& usDollar() { return worldCurrencies()[0]; }
+const WorldCurrency& usDollar() {
+    return worldCurrencies()[0];
+}
 
 const WorldCurrency& currencyByCode(QStringView code) {
     for (const WorldCurrency& c : worldCurrencies())

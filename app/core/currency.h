@@ -14,7 +14,9 @@ struct WorldCurrency {
     double usdRate; // built-in fallback: units per one US dollar
 };
 
-inline bool operator==(const WorldCurrency& a, const WorldCurrency& b) { return a.code == b.code; }
+inline bool operator==(const WorldCurrency& a, const WorldCurrency& b) {
+    return a.code == b.code;
+}
 
 // The table in its fixed order: the order of every currency picker and of the rates in the document.
 const std::array<WorldCurrency, 24>& worldCurrencies();

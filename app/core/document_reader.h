@@ -18,13 +18,20 @@ using record_reader::Slot;
 template <class V> void loadSettings(NotebookData& d, const V& s) {
     Slot<V> paperTheme, weekStart, defaultCurrency, aiEnabled, aiProvider, autoStart, trayHintShown;
     s.forEachMember([&](std::string_view k, const V& v) {
-        if (k == "paperTheme") paperTheme = v;
-        else if (k == "weekStart") weekStart = v;
-        else if (k == "defaultCurrency") defaultCurrency = v;
-        else if (k == "aiEnabled") aiEnabled = v;
-        else if (k == "aiProvider") aiProvider = v;
-        else if (k == "autoStart") autoStart = v;
-        else if (k == "trayHintShown") trayHintShown = v;
+        if (k == "paperTheme")
+            paperTheme = v;
+        else if (k == "weekStart")
+            weekStart = v;
+        else if (k == "defaultCurrency")
+            defaultCurrency = v;
+        else if (k == "aiEnabled")
+            aiEnabled = v;
+        else if (k == "aiProvider")
+            aiProvider = v;
+        else if (k == "autoStart")
+            autoStart = v;
+        else if (k == "trayHintShown")
+            trayHintShown = v;
     });
     const char* r = "settings";
     // Values the interface cannot show (a fourth paper theme, an eighth weekday) read as the default.
@@ -58,8 +65,10 @@ void loadDays(OrderedMap<QString, List>& days, const V& member, const char* name
 template <class V> void loadRates(NotebookData& d, const V& rates) {
     Slot<V> values, updated;
     rates.forEachMember([&](std::string_view k, const V& v) {
-        if (k == "values") values = v;
-        else if (k == "updated") updated = v;
+        if (k == "values")
+            values = v;
+        else if (k == "updated")
+            updated = v;
     });
     if (values && values->kind() == JsonKind::Object) {
         values->forEachMember([&](std::string_view code, const V& v) {
@@ -91,14 +100,22 @@ template <class V> void loadDocument(NotebookData& d, const V& root) {
         return;
     Slot<V> settings, tasks, appointments, rates, savings, accounts, transactions, installments;
     root.forEachMember([&](std::string_view k, const V& v) {
-        if (k == "settings") settings = v;
-        else if (k == "tasks") tasks = v;
-        else if (k == "appointments") appointments = v;
-        else if (k == "rates") rates = v;
-        else if (k == "savings") savings = v;
-        else if (k == "accounts") accounts = v;
-        else if (k == "transactions") transactions = v;
-        else if (k == "installments") installments = v;
+        if (k == "settings")
+            settings = v;
+        else if (k == "tasks")
+            tasks = v;
+        else if (k == "appointments")
+            appointments = v;
+        else if (k == "rates")
+            rates = v;
+        else if (k == "savings")
+            savings = v;
+        else if (k == "accounts")
+            accounts = v;
+        else if (k == "transactions")
+            transactions = v;
+        else if (k == "installments")
+            installments = v;
     });
     auto is = [](const Slot<V>& s, JsonKind kind) { return s && s->kind() == kind; };
     if (is(settings, JsonKind::Object))
@@ -127,12 +144,18 @@ template <class V> bool hasUserData(const V& root) {
         return false;
     Slot<V> tasks, appointments, transactions, installments, accounts, savings;
     root.forEachMember([&](std::string_view k, const V& v) {
-        if (k == "tasks") tasks = v;
-        else if (k == "appointments") appointments = v;
-        else if (k == "transactions") transactions = v;
-        else if (k == "installments") installments = v;
-        else if (k == "accounts") accounts = v;
-        else if (k == "savings") savings = v;
+        if (k == "tasks")
+            tasks = v;
+        else if (k == "appointments")
+            appointments = v;
+        else if (k == "transactions")
+            transactions = v;
+        else if (k == "installments")
+            installments = v;
+        else if (k == "accounts")
+            accounts = v;
+        else if (k == "savings")
+            savings = v;
     });
     auto is = [](const Slot<V>& s, JsonKind kind) { return s && s->kind() == kind; };
     auto anyNonEmptyList = [&](const Slot<V>& days) {
@@ -173,12 +196,18 @@ template <class V> bool hasUserData(const V& root) {
 // A copy of a value as nlohmann::ordered_json (the settings kept for emptying the document).
 template <class V> nlohmann::ordered_json toOrderedJson(const V& v) {
     switch (v.kind()) {
-    case JsonKind::Null: return nullptr;
-    case JsonKind::Bool: return v.boolean();
-    case JsonKind::Int64: return v.int64();
-    case JsonKind::Uint64: return v.uint64();
-    case JsonKind::Double: return v.real();
-    case JsonKind::String: return std::string(v.string());
+    case JsonKind::Null:
+        return nullptr;
+    case JsonKind::Bool:
+        return v.boolean();
+    case JsonKind::Int64:
+        return v.int64();
+    case JsonKind::Uint64:
+        return v.uint64();
+    case JsonKind::Double:
+        return v.real();
+    case JsonKind::String:
+        return std::string(v.string());
     case JsonKind::Array: {
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
         v.forEachElement([&](const V& e) { out.push_back(toOrderedJson(e)); });

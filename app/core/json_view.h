@@ -17,18 +17,26 @@
 
 enum class JsonKind { Null, Bool, Int64, Uint64, Double, String, Array, Object };
 
-inline bool isNumberKind(JsonKind k) { return k == JsonKind::Int64 || k == JsonKind::Uint64 || k == JsonKind::Double; }
+inline bool isNumberKind(JsonKind k) {
+    return k == JsonKind::Int64 || k == JsonKind::Uint64 || k == JsonKind::Double;
+}
 
 inline const char* kindName(JsonKind k) {
     switch (k) {
-    case JsonKind::Null: return "null";
-    case JsonKind::Bool: return "bool";
+    case JsonKind::Null:
+        return "null";
+    case JsonKind::Bool:
+        return "bool";
     case JsonKind::Int64:
     case JsonKind::Uint64:
-    case JsonKind::Double: return "number";
-    case JsonKind::String: return "text";
-    case JsonKind::Array: return "list";
-    case JsonKind::Object: return "object";
+    case JsonKind::Double:
+        return "number";
+    case JsonKind::String:
+        return "text";
+    case JsonKind::Array:
+        return "list";
+    case JsonKind::Object:
+        return "object";
     }
     return "?";
 }

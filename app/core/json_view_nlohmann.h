@@ -12,14 +12,22 @@ public:
     JsonKind kind() const {
         using T = nlohmann::ordered_json::value_t;
         switch (m_v->type()) {
-        case T::boolean: return JsonKind::Bool;
-        case T::number_integer: return JsonKind::Int64;
-        case T::number_unsigned: return JsonKind::Uint64;
-        case T::number_float: return JsonKind::Double;
-        case T::string: return JsonKind::String;
-        case T::array: return JsonKind::Array;
-        case T::object: return JsonKind::Object;
-        default: return JsonKind::Null; // null, discarded, binary
+        case T::boolean:
+            return JsonKind::Bool;
+        case T::number_integer:
+            return JsonKind::Int64;
+        case T::number_unsigned:
+            return JsonKind::Uint64;
+        case T::number_float:
+            return JsonKind::Double;
+        case T::string:
+            return JsonKind::String;
+        case T::array:
+            return JsonKind::Array;
+        case T::object:
+            return JsonKind::Object;
+        default:
+            return JsonKind::Null; // null, discarded, binary
         }
     }
     bool boolean() const { return m_v->get<bool>(); }

@@ -13,14 +13,22 @@ public:
     JsonKind kind() const {
         using T = simdjson::dom::element_type;
         switch (m_e.type()) {
-        case T::ARRAY: return JsonKind::Array;
-        case T::OBJECT: return JsonKind::Object;
-        case T::INT64: return JsonKind::Int64;
-        case T::UINT64: return JsonKind::Uint64;
-        case T::DOUBLE: return JsonKind::Double;
-        case T::STRING: return JsonKind::String;
-        case T::BOOL: return JsonKind::Bool;
-        default: return JsonKind::Null;
+        case T::ARRAY:
+            return JsonKind::Array;
+        case T::OBJECT:
+            return JsonKind::Object;
+        case T::INT64:
+            return JsonKind::Int64;
+        case T::UINT64:
+            return JsonKind::Uint64;
+        case T::DOUBLE:
+            return JsonKind::Double;
+        case T::STRING:
+            return JsonKind::String;
+        case T::BOOL:
+            return JsonKind::Bool;
+        default:
+            return JsonKind::Null;
         }
     }
     bool boolean() const { return m_e.get_bool().value_unsafe(); }

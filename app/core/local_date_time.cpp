@@ -6,9 +6,13 @@
 namespace {
 constexpr qint64 kMicrosPerDay = 86'400'000'000LL;
 
-qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+qint64 floorDiv(qint64 a, qint64 b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
-QString padded(qint64 value, int width) { return QString::number(value).rightJustified(width, QLatin1Char('0')); }
+QString padded(qint64 value, int width) {
+    return QString::number(value).rightJustified(width, QLatin1Char('0'));
+}
 
 QString yearText(int year) {
     if (year >= 0 && year <= 9999)
@@ -21,8 +25,8 @@ QString yearText(int year) {
 
 LocalDateTime::LocalDateTime(QDate date, int hour, int minute, int second, int millisecond, int microsecond)
     : m_date(date) {
-    const qint64 micros = ((qint64(hour) * 60 + minute) * 60 + second) * 1'000'000LL + qint64(millisecond) * 1000 +
-                          microsecond;
+    const qint64 micros =
+        ((qint64(hour) * 60 + minute) * 60 + second) * 1'000'000LL + qint64(millisecond) * 1000 + microsecond;
     if (m_date.isValid()) {
         // Values past their range carry into the next unit, like a calendar would.
         m_date = m_date.addDays(floorDiv(micros, kMicrosPerDay));
@@ -46,7 +50,9 @@ LocalDateTime LocalDateTime::fromQDateTime(const QDateTime& dateTime) {
     return LocalDateTime(local.date(), t.hour(), t.minute(), t.second(), t.msec());
 }
 
-QTime LocalDateTime::time() const { return QTime(hour(), minute(), second(), millisecond()); }
+QTime LocalDateTime::time() const {
+    return QTime(hour(), minute(), second(), millisecond());
+}
 
 QDateTime LocalDateTime::toQDateTime() const {
     if (!isValid())
@@ -58,7 +64,9 @@ qint64 LocalDateTime::toEpochMicros() const {
     return toQDateTime().toMSecsSinceEpoch() * 1000 + microsecond();
 }
 
-qint64 LocalDateTime::toEpochMillis() const { return toQDateTime().toMSecsSinceEpoch(); }
+qint64 LocalDateTime::toEpochMillis() const {
+    return toQDateTime().toMSecsSinceEpoch();
+}
 
 LocalDateTime LocalDateTime::addDays(qint64 days) const {
     LocalDateTime out = *this;

@@ -4,7 +4,9 @@ namespace {
 quint64 g_lastRevision = 0;
 }
 
-void NotebookData::touch() { revision = ++g_lastRevision; }
+void NotebookData::touch() {
+    revision = ++g_lastRevision;
+}
 
 NotebookData::NotebookData() : revision(++g_lastRevision) {
     rates.reserve(worldCurrencies().size());

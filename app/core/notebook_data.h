@@ -14,8 +14,8 @@
 struct NotebookData {
     // Settings (the document's "settings" object).
     bool isEnglish = false;
-    int paperTheme = 0;               // 0 warm cream, 1 pure white, 2 dark
-    std::optional<int> weekStart;     // 1 = Monday ... 7 = Sunday; none = the language's default
+    int paperTheme = 0;                                 // 0 warm cream, 1 pure white, 2 dark
+    std::optional<int> weekStart;                       // 1 = Monday ... 7 = Sunday; none = the language's default
     const WorldCurrency* defaultCurrency = &usDollar(); // never null
     bool aiEnabled = false;
     QString aiProvider = QStringLiteral("Gemini (Google)");

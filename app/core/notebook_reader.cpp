@@ -53,7 +53,9 @@ std::shared_ptr<Document> Document::parse(std::shared_ptr<const std::string> tex
     return doc;
 }
 
-void Document::releaseTree() const { m_tree.reset(); }
+void Document::releaseTree() const {
+    m_tree.reset();
+}
 
 void loadFrom(NotebookData& data, const Document& document) {
     if (document.kind() != Document::Kind::Object)

@@ -16,7 +16,9 @@ namespace {
 
 // Non-finite numbers cannot be written as JSON numbers (nlohmann writes null, which no reader accepts as an
 // amount and which would make the whole document fail to load); they are written as 0.0.
-double finite(double v) { return std::isfinite(v) ? v : 0.0; }
+double finite(double v) {
+    return std::isfinite(v) ? v : 0.0;
+}
 
 class Writer {
 public:
@@ -107,13 +109,27 @@ public:
 private:
     void escape(char16_t c) {
         switch (c) {
-        case '"': m_out.append("\\\""); return;
-        case '\\': m_out.append("\\\\"); return;
-        case '\b': m_out.append("\\b"); return;
-        case '\t': m_out.append("\\t"); return;
-        case '\n': m_out.append("\\n"); return;
-        case '\f': m_out.append("\\f"); return;
-        case '\r': m_out.append("\\r"); return;
+        case '"':
+            m_out.append("\\\"");
+            return;
+        case '\\':
+            m_out.append("\\\\");
+            return;
+        case '\b':
+            m_out.append("\\b");
+            return;
+        case '\t':
+            m_out.append("\\t");
+            return;
+        case '\n':
+            m_out.append("\\n");
+            return;
+        case '\f':
+            m_out.append("\\f");
+            return;
+        case '\r':
+            m_out.append("\\r");
+            return;
         default: {
             static const char hex[] = "0123456789abcdef";
             const char esc[6] = {'\\', 'u', '0', '0', hex[(c >> 4) & 0xF], hex[c & 0xF]};
@@ -295,7 +311,9 @@ void writeNumberMap(Writer& w, const OrderedMap<QString, double>& map, int depth
     w.raw('}');
 }
 
-std::string utf8(const QString& s) { return s.toStdString(); }
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
 
 } // namespace
 

@@ -20,12 +20,16 @@ namespace record_reader {
                           kindName(found));
 }
 
-inline QString toQString(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+inline QString toQString(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 // Member slots filled in one pass over an object; a repeated key keeps its last value, as JSON readers do.
 template <class V> using Slot = std::optional<V>;
 
-template <class V> bool isAbsentOrNull(const Slot<V>& s) { return !s || s->kind() == JsonKind::Null; }
+template <class V> bool isAbsentOrNull(const Slot<V>& s) {
+    return !s || s->kind() == JsonKind::Null;
+}
 
 template <class V> QString requiredText(const Slot<V>& s, const char* record, const char* key) {
     if (!s)
@@ -45,9 +49,12 @@ template <class V> std::optional<QString> optionalText(const Slot<V>& s, const c
 
 template <class V> double numberValue(const V& v) {
     switch (v.kind()) {
-    case JsonKind::Int64: return double(v.int64());
-    case JsonKind::Uint64: return double(v.uint64());
-    default: return v.real();
+    case JsonKind::Int64:
+        return double(v.int64());
+    case JsonKind::Uint64:
+        return double(v.uint64());
+    default:
+        return v.real();
     }
 }
 
@@ -93,8 +100,12 @@ template <class V> std::optional<int> optionalInt(const Slot<V>& s, const char* 
     return truncatedInt(*s);
 }
 
-template <class V> bool exactlyTrue(const Slot<V>& s) { return s && s->kind() == JsonKind::Bool && s->boolean(); }
-template <class V> bool exactlyFalse(const Slot<V>& s) { return s && s->kind() == JsonKind::Bool && !s->boolean(); }
+template <class V> bool exactlyTrue(const Slot<V>& s) {
+    return s && s->kind() == JsonKind::Bool && s->boolean();
+}
+template <class V> bool exactlyFalse(const Slot<V>& s) {
+    return s && s->kind() == JsonKind::Bool && !s->boolean();
+}
 
 template <class V> void requireObject(const V& v, const char* record) {
     if (v.kind() != JsonKind::Object)
@@ -105,12 +116,18 @@ template <class V> std::unique_ptr<TaskItem> readTask(const V& json) {
     requireObject(json, "TaskItem");
     Slot<V> id, title, priority, isDone, subtasks, doneKey;
     json.forEachMember([&](std::string_view k, const V& v) {
-        if (k == "id") id = v;
-        else if (k == "title") title = v;
-        else if (k == "priority") priority = v;
-        else if (k == "isDone") isDone = v;
-        else if (k == "subtasks") subtasks = v;
-        else if (k == "doneKey") doneKey = v;
+        if (k == "id")
+            id = v;
+        else if (k == "title")
+            title = v;
+        else if (k == "priority")
+            priority = v;
+        else if (k == "isDone")
+            isDone = v;
+        else if (k == "subtasks")
+            subtasks = v;
+        else if (k == "doneKey")
+            doneKey = v;
     });
     QString titleText = requiredText(title, "TaskItem", "title");
     QString priorityText = requiredText(priority, "TaskItem", "priority");
@@ -121,22 +138,30 @@ template <class V> std::unique_ptr<TaskItem> readTask(const V& json) {
         subtasks->forEachElement([&](const V& e) { inside.push_back(readTask(e)); });
     }
     std::optional<QString> idText = optionalText(id, "TaskItem", "id");
-    return std::make_unique<TaskItem>(std::move(titleText), std::move(priorityText),
-                                      idText ? std::move(idText) : std::optional<QString>(newItemId(QStringLiteral("t"))),
-                                      exactlyTrue(isDone), std::move(inside), optionalText(doneKey, "TaskItem", "doneKey"));
+    return std::make_unique<TaskItem>(
+        std::move(titleText), std::move(priorityText),
+        idText ? std::move(idText) : std::optional<QString>(newItemId(QStringLiteral("t"))), exactlyTrue(isDone),
+        std::move(inside), optionalText(doneKey, "TaskItem", "doneKey"));
 }
 
 template <class V> std::unique_ptr<AppointmentItem> readAppointment(const V& json) {
     requireObject(json, "AppointmentItem");
     Slot<V> id, title, hourSlot, level, planId, paymentIndex, minute;
     json.forEachMember([&](std::string_view k, const V& v) {
-        if (k == "id") id = v;
-        else if (k == "title") title = v;
-        else if (k == "hourSlot") hourSlot = v;
-        else if (k == "level") level = v;
-        else if (k == "planId") planId = v;
-        else if (k == "paymentIndex") paymentIndex = v;
-        else if (k == "minute") minute = v;
+        if (k == "id")
+            id = v;
+        else if (k == "title")
+            title = v;
+        else if (k == "hourSlot")
+            hourSlot = v;
+        else if (k == "level")
+            level = v;
+        else if (k == "planId")
+            planId = v;
+        else if (k == "paymentIndex")
+            paymentIndex = v;
+        else if (k == "minute")
+            minute = v;
     });
     const char* r = "AppointmentItem";
     QString titleText = requiredText(title, r, "title");
@@ -153,10 +178,14 @@ template <class V> std::unique_ptr<WalletAccount> readAccount(const V& json) {
     requireObject(json, "WalletAccount");
     Slot<V> id, name, currency, balance;
     json.forEachMember([&](std::string_view k, const V& v) {
-        if (k == "id") id = v;
-        else if (k == "name") name = v;
-        else if (k == "currency") currency = v;
-        else if (k == "balance") balance = v;
+        if (k == "id")
+            id = v;
+        else if (k == "name")
+            name = v;
+        else if (k == "currency")
+            currency = v;
+        else if (k == "balance")
+            balance = v;
     });
     const char* r = "WalletAccount";
     QString idText = requiredText(id, r, "id");
@@ -171,18 +200,30 @@ template <class V> std::unique_ptr<WalletTransaction> readTransaction(const V& j
     requireObject(json, "WalletTransaction");
     Slot<V> id, title, accountName, amount, symbol, isExpense, type, date, countsInBalance, toRef, toAmount, toSymbol;
     json.forEachMember([&](std::string_view k, const V& v) {
-        if (k == "id") id = v;
-        else if (k == "title") title = v;
-        else if (k == "accountName") accountName = v;
-        else if (k == "amount") amount = v;
-        else if (k == "symbol") symbol = v;
-        else if (k == "isExpense") isExpense = v;
-        else if (k == "type") type = v;
-        else if (k == "date") date = v;
-        else if (k == "countsInBalance") countsInBalance = v;
-        else if (k == "toRef") toRef = v;
-        else if (k == "toAmount") toAmount = v;
-        else if (k == "toSymbol") toSymbol = v;
+        if (k == "id")
+            id = v;
+        else if (k == "title")
+            title = v;
+        else if (k == "accountName")
+            accountName = v;
+        else if (k == "amount")
+            amount = v;
+        else if (k == "symbol")
+            symbol = v;
+        else if (k == "isExpense")
+            isExpense = v;
+        else if (k == "type")
+            type = v;
+        else if (k == "date")
+            date = v;
+        else if (k == "countsInBalance")
+            countsInBalance = v;
+        else if (k == "toRef")
+            toRef = v;
+        else if (k == "toAmount")
+            toAmount = v;
+        else if (k == "toSymbol")
+            toSymbol = v;
     });
     const char* r = "WalletTransaction";
     QString titleText = requiredText(title, r, "title");
@@ -207,10 +248,14 @@ template <class V> std::unique_ptr<InstallmentPayment> readPayment(const V& json
     requireObject(json, "InstallmentPayment");
     Slot<V> amount, dueDate, isPaid, paidTxId;
     json.forEachMember([&](std::string_view k, const V& v) {
-        if (k == "amount") amount = v;
-        else if (k == "dueDate") dueDate = v;
-        else if (k == "isPaid") isPaid = v;
-        else if (k == "paidTxId") paidTxId = v;
+        if (k == "amount")
+            amount = v;
+        else if (k == "dueDate")
+            dueDate = v;
+        else if (k == "isPaid")
+            isPaid = v;
+        else if (k == "paidTxId")
+            paidTxId = v;
     });
     const char* r = "InstallmentPayment";
     const double value = requiredNumber(amount, r, "amount");
@@ -222,11 +267,16 @@ template <class V> std::unique_ptr<InstallmentPlan> readPlan(const V& json) {
     requireObject(json, "InstallmentPlan");
     Slot<V> id, title, accountName, totalAmount, payments;
     json.forEachMember([&](std::string_view k, const V& v) {
-        if (k == "id") id = v;
-        else if (k == "title") title = v;
-        else if (k == "accountName") accountName = v;
-        else if (k == "totalAmount") totalAmount = v;
-        else if (k == "payments") payments = v;
+        if (k == "id")
+            id = v;
+        else if (k == "title")
+            title = v;
+        else if (k == "accountName")
+            accountName = v;
+        else if (k == "totalAmount")
+            totalAmount = v;
+        else if (k == "payments")
+            payments = v;
     });
     const char* r = "InstallmentPlan";
     QString idText = requiredText(id, r, "id");

@@ -18,14 +18,22 @@ QString nextIdSuffix() {
     return QString::number(Clock::nowEpochMicros()) + QLatin1Char('_') + QString::number(g_idCounter++);
 }
 
-std::string utf8(const QString& s) { return s.toStdString(); }
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
 
 // JSON has no NaN or infinity (nlohmann would write null, which no reader takes as an amount): write 0.0.
-double number(double v) { return std::isfinite(v) ? v : 0.0; }
+double number(double v) {
+    return std::isfinite(v) ? v : 0.0;
+}
 } // namespace
 
-QString newItemId(const QString& prefix) { return prefix + QLatin1Char('_') + nextIdSuffix(); }
-QString newTxId() { return QStringLiteral("tx_") + nextIdSuffix(); }
+QString newItemId(const QString& prefix) {
+    return prefix + QLatin1Char('_') + nextIdSuffix();
+}
+QString newTxId() {
+    return QStringLiteral("tx_") + nextIdSuffix();
+}
 
 bool isLegacyInstallmentLine(const QString& type, const QString& title) {
     const bool installmentType = type == u"قسط" || type == u"Installment";
@@ -134,8 +142,8 @@ WalletTransaction::WalletTransaction(QString accountName, double amount, QString
                                      QString title, QString type, std::optional<QString> id, bool countsInBalance,
                                      std::optional<QString> toRef, std::optional<double> toAmount,
                                      std::optional<QString> toSymbol)
-    : id(id ? std::move(*id) : newTxId()), title(std::move(title)), accountName(std::move(accountName)),
-      amount(amount), symbol(std::move(symbol)), isExpense(isExpense), type(std::move(type)), date(std::move(date)),
+    : id(id ? std::move(*id) : newTxId()), title(std::move(title)), accountName(std::move(accountName)), amount(amount),
+      symbol(std::move(symbol)), isExpense(isExpense), type(std::move(type)), date(std::move(date)),
       countsInBalance(countsInBalance), toRef(std::move(toRef)), toAmount(toAmount), toSymbol(std::move(toSymbol)) {}
 
 ordered_json WalletTransaction::toJson() const {

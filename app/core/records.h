@@ -62,8 +62,8 @@ struct TaskItem {
 
 struct AppointmentItem {
     QString title;
-    QString hourSlot; // one of the 24 hour-row labels, such as "09:00 AM"
-    int level = 1;    // 0 normal, 1 important, 2 urgent
+    QString hourSlot;                // one of the 24 hour-row labels, such as "09:00 AM"
+    int level = 1;                   // 0 normal, 1 important, 2 urgent
     std::optional<QString> planId;   // installment reminder: the plan
     std::optional<int> paymentIndex; // and the index of its payment
     int minute = 0;
@@ -82,8 +82,8 @@ struct AppointmentItem {
 
 struct WalletAccount {
     QString id;
-    QString name;                    // transactions refer to the account by this name
-    const WorldCurrency* currency;   // never null: a row of worldCurrencies()
+    QString name;                  // transactions refer to the account by this name
+    const WorldCurrency* currency; // never null: a row of worldCurrencies()
     double balance;
 
     WalletAccount(QString id, QString name, const WorldCurrency& currency, double balance)

@@ -33,7 +33,9 @@ TarnwickScreenState::~TarnwickScreenState() {
         dispose();
 }
 
-bool TarnwickScreenState::isEnglish() const { return data_->isEnglish; }
+bool TarnwickScreenState::isEnglish() const {
+    return data_->isEnglish;
+}
 
 void TarnwickScreenState::initState() {
     if (initialised_)

@@ -64,7 +64,7 @@ public:
 
     // ---- view state (not saved) ----
     int spreadIndex = 0; // 0 planner, 1 wallet
-    LocalDateTime now; // the live clock; also "today" for the calendar and overdue checks
+    LocalDateTime now;   // the live clock; also "today" for the calendar and overdue checks
     LocalDateTime selectedDate;
     QDate shownMonth;
     bool turnForward = true;

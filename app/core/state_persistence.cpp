@@ -5,15 +5,21 @@
 
 namespace state_persistence {
 
-bool hasLoadedDocument() { return AppStorage::loaded() != nullptr; }
+bool hasLoadedDocument() {
+    return AppStorage::loaded() != nullptr;
+}
 
 void loadInto(NotebookData& data) {
     if (auto document = AppStorage::loaded())
         notebook::loadFrom(data, *document);
 }
 
-void keepDamagedCopy() { AppStorage::keepDamagedCopy(); }
+void keepDamagedCopy() {
+    AppStorage::keepDamagedCopy();
+}
 
-void save(const NotebookData& data) { AppStorage::saveNotebook(data); }
+void save(const NotebookData& data) {
+    AppStorage::saveNotebook(data);
+}
 
 } // namespace state_persistence

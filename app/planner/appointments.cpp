@@ -17,9 +17,8 @@ std::vector<AppointmentItem*> appointmentsInRow(const AppointmentList* day, cons
     for (const auto& item : *day)
         if (item->hourSlot == slot)
             row.push_back(item.get());
-    std::stable_sort(row.begin(), row.end(), [](const AppointmentItem* a, const AppointmentItem* b) {
-        return a->minute < b->minute;
-    });
+    std::stable_sort(row.begin(), row.end(),
+                     [](const AppointmentItem* a, const AppointmentItem* b) { return a->minute < b->minute; });
     return row;
 }
 
@@ -44,9 +43,8 @@ std::optional<QuickBooking> quickBooking(const QString& text, const QDate& quick
 AppointmentItem& bookAppointment(AppointmentMap& appointments, const QuickBooking& booking, bool replaceClashes) {
     AppointmentList& day = appointments[booking.dayKey];
     if (replaceClashes)
-        std::erase_if(day, [&](const auto& item) {
-            return item->hourSlot == booking.slot && item->minute == booking.minute;
-        });
+        std::erase_if(
+            day, [&](const auto& item) { return item->hourSlot == booking.slot && item->minute == booking.minute; });
     day.push_back(std::make_unique<AppointmentItem>(booking.title, booking.slot, booking.level, std::nullopt,
                                                     std::nullopt, std::nullopt, booking.minute));
     return *day.back();
@@ -71,7 +69,9 @@ bool deleteAppointment(AppointmentList& day, const AppointmentItem* item) {
     return true;
 }
 
-bool Reminder::paid() const { return plan->payments[std::size_t(paymentIndex)]->isPaid; }
+bool Reminder::paid() const {
+    return plan->payments[std::size_t(paymentIndex)]->isPaid;
+}
 
 std::optional<Reminder> reminderOf(const NotebookData& data, const AppointmentItem& item) {
     if (!item.planId || !item.paymentIndex)
@@ -112,8 +112,12 @@ Bilingual levelName(int level) {
     }
 }
 
-QDate firstPickableDate() { return QDate(2024, 1, 1); }
-QDate lastPickableDate() { return QDate(2035, 1, 1); }
+QDate firstPickableDate() {
+    return QDate(2024, 1, 1);
+}
+QDate lastPickableDate() {
+    return QDate(2035, 1, 1);
+}
 
 QDate clampToPickable(const QDate& day) {
     if (!day.isValid())
@@ -121,7 +125,9 @@ QDate clampToPickable(const QDate& day) {
     return std::clamp(day, firstPickableDate(), lastPickableDate());
 }
 
-QString dateChipText(const QDate& day) { return QStringLiteral("%1/%2").arg(day.day()).arg(day.month()); }
+QString dateChipText(const QDate& day) {
+    return QStringLiteral("%1/%2").arg(day.day()).arg(day.month());
+}
 
 Bilingual deleteAppointmentQuestion(const AppointmentItem& item) {
     return {QStringLiteral("هل تريد حذف الموعد \"%1\"؟").arg(item.title),
@@ -146,6 +152,8 @@ Bilingual clashIntro(const QString& time) {
             QStringLiteral("At ") + time + QStringLiteral(" you have:")};
 }
 
-Bilingual clashQuestion() { return {QStringLiteral("ماذا تريد أن تفعل؟"), QStringLiteral("What would you like to do?")}; }
+Bilingual clashQuestion() {
+    return {QStringLiteral("ماذا تريد أن تفعل؟"), QStringLiteral("What would you like to do?")};
+}
 
 } // namespace planner

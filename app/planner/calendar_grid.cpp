@@ -8,7 +8,9 @@ int effectiveWeekStart(std::optional<int> weekStart, bool english) {
     return english ? 7 : 6;
 }
 
-int weekdayForColumn(int weekStart, int column) { return ((weekStart + column - 1) % 7) + 1; }
+int weekdayForColumn(int weekStart, int column) {
+    return ((weekStart + column - 1) % 7) + 1;
+}
 
 std::array<int, 7> weekdayRow(int weekStart) {
     std::array<int, 7> row{};
@@ -17,7 +19,9 @@ std::array<int, 7> weekdayRow(int weekStart) {
     return row;
 }
 
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int daysInMonth(int year, int month) {
     switch (month) {
@@ -33,9 +37,15 @@ int daysInMonth(int year, int month) {
     }
 }
 
-QDate firstOfMonth(const QDate& day) { return QDate(day.year(), day.month(), 1); }
-QDate previousMonth(const QDate& month) { return firstOfMonth(month).addMonths(-1); }
-QDate nextMonth(const QDate& month) { return firstOfMonth(month).addMonths(1); }
+QDate firstOfMonth(const QDate& day) {
+    return QDate(day.year(), day.month(), 1);
+}
+QDate previousMonth(const QDate& month) {
+    return firstOfMonth(month).addMonths(-1);
+}
+QDate nextMonth(const QDate& month) {
+    return firstOfMonth(month).addMonths(1);
+}
 
 MonthGrid monthGrid(const QDate& month, int weekStart) {
     const QDate first = firstOfMonth(month);

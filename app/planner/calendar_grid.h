@@ -39,7 +39,7 @@ enum class CellBackground { None, Selected, Tinted };
 struct DayCellStyle {
     CellBackground background = CellBackground::None;
     bool bold = false;
-    bool whiteText = false;  // on the selected day's brown
+    bool whiteText = false; // on the selected day's brown
     bool todayBorder = false;
     friend bool operator==(const DayCellStyle&, const DayCellStyle&) = default;
 };
@@ -47,8 +47,8 @@ DayCellStyle dayCellStyle(bool selected, bool hasEntries, bool today);
 
 // What a day navigation does. Empty when the request is dropped (a turn runs, or it is the shown day).
 struct DayTurn {
-    QDateTime newDay;  // 00:00 of the requested day
-    QDate shownMonth;  // first day of its month
+    QDateTime newDay; // 00:00 of the requested day
+    QDate shownMonth; // first day of its month
     bool forward = true;
 };
 std::optional<DayTurn> planDayTurn(const QDateTime& selected, const QDateTime& requested, bool turning);

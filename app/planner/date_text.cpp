@@ -37,7 +37,9 @@ constexpr std::array<std::pair<const char*, const char*>, 12> kMonths{{
     {"Dec", "ديسمبر"},
 }};
 
-const WeekdayNames& weekdayRow(int weekday) { return kWeekdays[static_cast<size_t>((weekday - 1 + 7) % 7)]; }
+const WeekdayNames& weekdayRow(int weekday) {
+    return kWeekdays[static_cast<size_t>((weekday - 1 + 7) % 7)];
+}
 
 } // namespace
 

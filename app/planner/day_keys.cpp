@@ -12,8 +12,12 @@ QString dateKey(const QDate& day) {
     return QStringLiteral("%1-%2-%3").arg(day.year()).arg(day.month()).arg(day.day());
 }
 
-QString dateKey(const QDateTime& moment) { return dateKey(moment.date()); }
-QString dateKey(const LocalDateTime& moment) { return dateKey(moment.date()); }
+QString dateKey(const QDateTime& moment) {
+    return dateKey(moment.date());
+}
+QString dateKey(const LocalDateTime& moment) {
+    return dateKey(moment.date());
+}
 
 std::optional<QDate> tryKeyToDate(const QString& key) {
     const QStringList parts = key.split(QLatin1Char('-'));
@@ -45,8 +49,12 @@ QDate keyToDate(const QString& key) {
     throw std::invalid_argument("not a day key: " + key.toStdString());
 }
 
-QString todayKey() { return dateKey(Clock::now().date()); }
+QString todayKey() {
+    return dateKey(Clock::now().date());
+}
 
-QDateTime startOfDay(const QDateTime& moment) { return moment.date().startOfDay(); }
+QDateTime startOfDay(const QDateTime& moment) {
+    return moment.date().startOfDay();
+}
 
 } // namespace planner

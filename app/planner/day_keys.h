@@ -25,8 +25,12 @@ std::optional<QDate> tryKeyToDate(const QString& key);
 // The key of today, read from the app's clock at the moment of the call.
 QString todayKey();
 // The key of the day of a clock reading.
-inline QString todayKey(const QDateTime& now) { return dateKey(now); }
-inline QString todayKey(const LocalDateTime& now) { return dateKey(now.date()); }
+inline QString todayKey(const QDateTime& now) {
+    return dateKey(now);
+}
+inline QString todayKey(const LocalDateTime& now) {
+    return dateKey(now.date());
+}
 
 // The date part of a local date-time at 00:00.
 QDateTime startOfDay(const QDateTime& moment);

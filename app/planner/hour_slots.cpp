@@ -11,7 +11,9 @@ int dialHour(int hour) {
     return h == 0 ? 12 : h;
 }
 
-QString meridiem(int hour) { return hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"); }
+QString meridiem(int hour) {
+    return hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+}
 
 } // namespace
 
@@ -43,6 +45,8 @@ const QStringList& hourSlots() {
     return labels;
 }
 
-bool isHourSlot(const QString& text) { return hourSlots().contains(text); }
+bool isHourSlot(const QString& text) {
+    return hourSlots().contains(text);
+}
 
 } // namespace planner

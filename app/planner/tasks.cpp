@@ -8,8 +8,7 @@
 namespace planner {
 
 const QStringList& priorities() {
-    static const QStringList list{QStringLiteral("🚨"), QStringLiteral("🔥"), QStringLiteral("⭐"),
-                                  QStringLiteral("📌")};
+    static const QStringList list{QStringLiteral("🚨"), QStringLiteral("🔥"), QStringLiteral("⭐"), QStringLiteral("📌")};
     return list;
 }
 
@@ -164,6 +163,8 @@ Bilingual groupCheckMessage() {
             QStringLiteral("A group is checked automatically when all its tasks are done")};
 }
 
-Bilingual emptyTaskWarning() { return {QStringLiteral("⚠️ اكتب المهمة"), QStringLiteral("⚠️ Enter the task")}; }
+Bilingual emptyTaskWarning() {
+    return {QStringLiteral("⚠️ اكتب المهمة"), QStringLiteral("⚠️ Enter the task")};
+}
 
 } // namespace planner

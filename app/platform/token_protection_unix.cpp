@@ -42,8 +42,8 @@ bool readKey(const QByteArray& path, QByteArray& key) {
         return false;
     struct stat st {};
     key.resize(kKeyBytes);
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()
-                 && (st.st_mode & 077) == 0 && ::read(fd, key.data(), kKeyBytes) == kKeyBytes;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+                    (st.st_mode & 077) == 0 && ::read(fd, key.data(), kKeyBytes) == kKeyBytes;
     ::close(fd);
     return ok;
 }
@@ -83,8 +83,12 @@ struct CipherCtx {
     ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
 };
 
-auto* u8(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
-auto* cu8(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
+auto* u8(QByteArray& b) {
+    return reinterpret_cast<unsigned char*>(b.data());
+}
+auto* cu8(const QByteArray& b) {
+    return reinterpret_cast<const unsigned char*>(b.constData());
+}
 
 } // namespace
 
@@ -100,11 +104,11 @@ std::optional<QString> protect(const QString& token) {
     QByteArray out(plain.size() + kTagBytes, '\0');
     int len = 0;
     int total = 0;
-    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1
-        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, cu8(*key), cu8(nonce)) != 1
-        || EVP_EncryptUpdate(c.ctx, nullptr, &len, cu8(kAad), int(kAad.size())) != 1
-        || EVP_EncryptUpdate(c.ctx, u8(out), &len, cu8(plain), int(plain.size())) != 1)
+    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+        EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, cu8(*key), cu8(nonce)) != 1 ||
+        EVP_EncryptUpdate(c.ctx, nullptr, &len, cu8(kAad), int(kAad.size())) != 1 ||
+        EVP_EncryptUpdate(c.ctx, u8(out), &len, cu8(plain), int(plain.size())) != 1)
         return std::nullopt;
     total = len;
     if (EVP_EncryptFinal_ex(c.ctx, u8(out) + total, &len) != 1)
@@ -120,8 +124,8 @@ std::optional<QString> unprotect(const QString& stored) {
     const QByteArray text = stored.toLatin1();
     if (!text.startsWith(kPrefix))
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(text.mid(kPrefix.size()),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.mid(kPrefix.size()), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || (*decoded).size() < kNonceBytes + kTagBytes)
         return std::nullopt;
     const auto key = userKey(false);
@@ -134,15 +138,15 @@ std::optional<QString> unprotect(const QString& stored) {
     CipherCtx c;
     int len = 0;
     int total = 0;
-    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1
-        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, cu8(*key), cu8(nonce)) != 1
-        || EVP_DecryptUpdate(c.ctx, nullptr, &len, cu8(kAad), int(kAad.size())) != 1
-        || EVP_DecryptUpdate(c.ctx, u8(plain), &len, cu8(cipher), int(cipher.size())) != 1)
+    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+        EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, cu8(*key), cu8(nonce)) != 1 ||
+        EVP_DecryptUpdate(c.ctx, nullptr, &len, cu8(kAad), int(kAad.size())) != 1 ||
+        EVP_DecryptUpdate(c.ctx, u8(plain), &len, cu8(cipher), int(cipher.size())) != 1)
         return std::nullopt;
     total = len;
-    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, u8(tag)) != 1
-        || EVP_DecryptFinal_ex(c.ctx, u8(plain) + total, &len) != 1)
+    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, u8(tag)) != 1 ||
+        EVP_DecryptFinal_ex(c.ctx, u8(plain) + total, &len) != 1)
         return std::nullopt;
     total += len;
     plain.truncate(total);

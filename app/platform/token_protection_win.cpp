@@ -5,8 +5,8 @@
 
 #include <QByteArray>
 
-#include <windows.h>
 #include <dpapi.h>
+#include <windows.h>
 
 namespace token_protection {
 namespace {
@@ -28,8 +28,8 @@ std::optional<QString> unprotect(const QString& stored) {
     const QByteArray text = stored.toLatin1();
     if (!text.startsWith(kPrefix))
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(text.mid(kPrefix.size()),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.mid(kPrefix.size()), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     QByteArray blob = *decoded;

@@ -12,7 +12,9 @@
 namespace syncing {
 namespace {
 
-std::string utf8(const QString& s) { return s.toStdString(); }
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
 
 std::optional<QString> dayOf(const Json& data) {
     const auto it = data.find("day");
@@ -77,12 +79,13 @@ bool trueIn(const Json& data, const char* key) {
     return it != data.end() && it->is_boolean() && it->get<bool>();
 }
 
-QString symbolOf(const QString& code) { return currencyByCode(code).symbol; }
+QString symbolOf(const QString& code) {
+    return currencyByCode(code).symbol;
+}
 
 bool accountInUse(const NotebookData& data, const QString& name) {
-    return std::any_of(data.transactions.begin(), data.transactions.end(), [&](const auto& tx) {
-        return tx->accountName == name || (tx->toRef && *tx->toRef == name);
-    });
+    return std::any_of(data.transactions.begin(), data.transactions.end(),
+                       [&](const auto& tx) { return tx->accountName == name || (tx->toRef && *tx->toRef == name); });
 }
 
 bool mergeAccount(NotebookData& data, const SyncRecord& record, const QString& itemId) {
@@ -171,8 +174,7 @@ std::optional<SyncRecord> applyRecord(NotebookData& data, const SyncRecord& reco
         return withDay("appt:", "appointment", itemId, placed->toJson(), *day);
     }
     if (kind == u"account")
-        return listRecord("acc:", "account", itemId,
-                          replaceInList(data.accounts, itemId, readItem<WalletAccount>(d)));
+        return listRecord("acc:", "account", itemId, replaceInList(data.accounts, itemId, readItem<WalletAccount>(d)));
     if (kind == u"transaction")
         return listRecord("tx:", "transaction", itemId,
                           replaceInList(data.transactions, itemId, readItem<WalletTransaction>(d), true));
@@ -201,9 +203,9 @@ std::optional<SyncRecord> applyRecord(NotebookData& data, const SyncRecord& reco
                 throw RecordTypeError("\"defaultCurrency\" is not a text");
             if (week != d.end() && !week->is_null() && !week->is_number())
                 throw RecordTypeError("\"weekStart\" is not a number");
-            data.defaultCurrency = &currencyByCode(
-                currency != d.end() && currency->is_string() ? QString::fromStdString(currency->get<std::string>())
-                                                             : QString());
+            data.defaultCurrency = &currencyByCode(currency != d.end() && currency->is_string()
+                                                       ? QString::fromStdString(currency->get<std::string>())
+                                                       : QString());
             // Only a real weekday (1 = Monday … 7 = Sunday) is taken; anything else means automatic.
             std::optional<int> weekStart;
             if (week != d.end() && week->is_number()) {
@@ -254,16 +256,16 @@ QString describeRecord(const QString& kind, const Json& data, bool isEnglish) {
     if (kind == u"appointment") {
         const auto minute = data.find("minute");
         const int m = minute != data.end() && minute->is_number() ? static_cast<int>(minute->get<double>()) : 0;
-        return QStringLiteral("📅 ") + textIn(data, "title") + QStringLiteral(" — ") + textIn(data, "day")
-             + QLatin1Char(' ') + planner::timeLabel(planner::hourOfSlot(textIn(data, "hourSlot")), m);
+        return QStringLiteral("📅 ") + textIn(data, "title") + QStringLiteral(" — ") + textIn(data, "day") +
+               QLatin1Char(' ') + planner::timeLabel(planner::hourOfSlot(textIn(data, "hourSlot")), m);
     }
     if (kind == u"account")
-        return QStringLiteral("💳 ") + textIn(data, "name") + QStringLiteral(": ") + twoDecimals(data, "balance")
-             + QLatin1Char(' ') + symbolOf(textIn(data, "currency"));
+        return QStringLiteral("💳 ") + textIn(data, "name") + QStringLiteral(": ") + twoDecimals(data, "balance") +
+               QLatin1Char(' ') + symbolOf(textIn(data, "currency"));
     if (kind == u"transaction")
-        return (trueIn(data, "isExpense") ? QStringLiteral("➖") : QStringLiteral("➕")) + QLatin1Char(' ')
-             + textIn(data, "title") + QStringLiteral(": ") + twoDecimals(data, "amount") + QLatin1Char(' ')
-             + textIn(data, "symbol") + QStringLiteral("  (") + textIn(data, "date") + QLatin1Char(')');
+        return (trueIn(data, "isExpense") ? QStringLiteral("➖") : QStringLiteral("➕")) + QLatin1Char(' ') +
+               textIn(data, "title") + QStringLiteral(": ") + twoDecimals(data, "amount") + QLatin1Char(' ') +
+               textIn(data, "symbol") + QStringLiteral("  (") + textIn(data, "date") + QLatin1Char(')');
     if (kind == u"installment")
         return QStringLiteral("📆 ") + textIn(data, "title") + QStringLiteral(": ") + twoDecimals(data, "totalAmount");
     if (kind == u"savings") {
@@ -272,14 +274,15 @@ QString describeRecord(const QString& kind, const Json& data, bool isEnglish) {
         if (values != data.end() && values->is_object()) {
             QStringList parts;
             for (const auto& [code, amount] : values->items())
-                parts << (amount.is_number() ? QString::number(amount.get<double>(), 'f', 2) : QString())
-                             + QLatin1Char(' ') + symbolOf(QString::fromStdString(code));
+                parts << (amount.is_number() ? QString::number(amount.get<double>(), 'f', 2) : QString()) +
+                             QLatin1Char(' ') + symbolOf(QString::fromStdString(code));
             out += parts.join(QStringLiteral("، "));
         }
         return out;
     }
     if (kind == u"settings")
-        return QStringLiteral("⚙️ ") + t("العملة", "Currency") + QStringLiteral(": ") + textIn(data, "defaultCurrency");
+        return QStringLiteral("⚙️ ") + t("العملة", "Currency") + QStringLiteral(": ") +
+               textIn(data, "defaultCurrency");
     return kind;
 }
 

@@ -18,7 +18,8 @@ QString numberText(const Json& body, const char* key, const QString& fallback) {
 
 QString authErrorText(const std::exception_ptr& error, bool isEnglish) {
     auto t = [isEnglish](const QString& ar, const QString& en) { return isEnglish ? en : ar; };
-    const QString general = t(QStringLiteral("حدث خطأ، حاول مرة أخرى."), QStringLiteral("Something went wrong, please try again."));
+    const QString general =
+        t(QStringLiteral("حدث خطأ، حاول مرة أخرى."), QStringLiteral("Something went wrong, please try again."));
     try {
         if (error)
             std::rethrow_exception(error);
@@ -55,7 +56,8 @@ QString authErrorText(const std::exception_ptr& error, bool isEnglish) {
             return t(QStringLiteral("لا يوجد حساب بهذا الاسم. تأكد من اسم المستخدم أو أنشئ حساباً جديداً."),
                      QStringLiteral("No account with this username. Check it or create one."));
         if (code == "signup_expired")
-            return t(QStringLiteral("انتهت مهلة التسجيل. ابدأ من جديد."), QStringLiteral("Sign-up timed out. Please start again."));
+            return t(QStringLiteral("انتهت مهلة التسجيل. ابدأ من جديد."),
+                     QStringLiteral("Sign-up timed out. Please start again."));
         if (code == "too_many")
             return t(QStringLiteral("محاولات كثيرة. انتظر قليلاً ثم حاول مرة أخرى."),
                      QStringLiteral("Too many attempts. Please wait a little."));

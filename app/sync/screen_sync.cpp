@@ -119,9 +119,10 @@ void ScreenSync::onSignedOutRemotely() {
         screen_.redraw();
     const bool english = screen_.isEnglish && screen_.isEnglish();
     if (views_.notice)
-        views_.notice(english ? QStringLiteral("This device was signed out of the account. Your data is still on this device.")
-                              : QStringLiteral("تم تسجيل خروج هذا الجهاز من الحساب. بياناتك باقية على هذا الجهاز."),
-                      kOrange800, kSignedOutNoticeMs);
+        views_.notice(
+            english ? QStringLiteral("This device was signed out of the account. Your data is still on this device.")
+                    : QStringLiteral("تم تسجيل خروج هذا الجهاز من الحساب. بياناتك باقية على هذا الجهاز."),
+            kOrange800, kSignedOutNoticeMs);
 }
 
 QCoro::Task<> ScreenSync::showNextConflict() {

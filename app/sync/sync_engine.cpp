@@ -46,13 +46,16 @@ const Json& listOf(const Json& answer, const char* key) {
 
 // The data of a record object from the server: null when deleted or without data.
 Json dataOf(const Json& item) {
-    if (const auto deleted = item.find("deleted"); deleted != item.end() && deleted->is_boolean() && deleted->get<bool>())
+    if (const auto deleted = item.find("deleted");
+        deleted != item.end() && deleted->is_boolean() && deleted->get<bool>())
         return nullptr;
     const auto data = item.find("data");
     return data == item.end() ? Json(nullptr) : *data;
 }
 
-QString hashOf(const SyncRecord* record) { return record ? syncing::recordHash(record->data) : QString(); }
+QString hashOf(const SyncRecord* record) {
+    return record ? syncing::recordHash(record->data) : QString();
+}
 
 } // namespace
 
@@ -62,7 +65,9 @@ void VelmoraSync::scheduleSync() {
     debounceTimer_->start(debounceMs);
 }
 
-bool VelmoraSync::debounceTimerActive() const { return debounceTimer_->isActive(); }
+bool VelmoraSync::debounceTimerActive() const {
+    return debounceTimer_->isActive();
+}
 
 LocalRecords VelmoraSync::screenRecords() const {
     if (!localRecords)
@@ -125,9 +130,8 @@ QCoro::Task<> VelmoraSync::sync() {
 }
 
 QCoro::Task<> VelmoraSync::pull(QString passToken) {
-    const Json answer = co_await api_->call(QStringLiteral("GET"),
-                                            QStringLiteral("/v1/sync?since=") + QString::number(cursor),
-                                            std::nullopt, passToken);
+    const Json answer = co_await api_->call(
+        QStringLiteral("GET"), QStringLiteral("/v1/sync?since=") + QString::number(cursor), std::nullopt, passToken);
     ensureSameAccount(passToken);
     const auto fullIt = answer.find("full");
     const bool full = fullIt != answer.end() && fullIt->is_boolean() && fullIt->get<bool>();
@@ -225,8 +229,8 @@ QCoro::Task<> VelmoraSync::push(QString passToken) {
 QCoro::Task<> VelmoraSync::send(Json changes, QString passToken) {
     Json body = Json::object();
     body["changes"] = changes;
-    const Json answer = co_await api_->call(QStringLiteral("POST"), QStringLiteral("/v1/sync"), std::move(body),
-                                            passToken);
+    const Json answer =
+        co_await api_->call(QStringLiteral("POST"), QStringLiteral("/v1/sync"), std::move(body), passToken);
     if (!token || *token != passToken)
         throw PassAbandoned();
 
@@ -298,13 +302,13 @@ QCoro::Task<> VelmoraSync::resolve(SyncConflict conflict, bool keepMine) {
             std::rethrow_exception(failure);
         if (offline)
             // Counts as having seen the server's version: the next push sends this device's record on it.
-            meta.insertOrAssign(conflict.id, Meta{conflict.version, syncing::recordHash(conflict.remote),
-                                                  conflict.kind});
+            meta.insertOrAssign(conflict.id,
+                                Meta{conflict.version, syncing::recordHash(conflict.remote), conflict.kind});
     } else {
         QString hash;
         if (applyRemote) {
-            const std::optional<SyncRecord> applied = applyRemote(SyncRecord{conflict.id, conflict.kind,
-                                                                             conflict.remote});
+            const std::optional<SyncRecord> applied =
+                applyRemote(SyncRecord{conflict.id, conflict.kind, conflict.remote});
             if (!conflict.remote.is_null() && applied)
                 hash = syncing::recordHash(applied->data);
         }

@@ -43,7 +43,9 @@ namespace {
 
 constexpr double kIntegralLimit = 1e15;
 
-bool isCanonInteger(double d) { return std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < kIntegralLimit; }
+bool isCanonInteger(double d) {
+    return std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < kIntegralLimit;
+}
 
 // FNV-1a fed with the compact JSON text of canon(value), written piece by piece without building it.
 class CanonHasher {
@@ -129,13 +131,27 @@ private:
         for (const char ch : s) {
             const auto c = static_cast<unsigned char>(ch);
             switch (c) {
-            case '"': text("\\\""); break;
-            case '\\': text("\\\\"); break;
-            case '\b': text("\\b"); break;
-            case '\f': text("\\f"); break;
-            case '\n': text("\\n"); break;
-            case '\r': text("\\r"); break;
-            case '\t': text("\\t"); break;
+            case '"':
+                text("\\\"");
+                break;
+            case '\\':
+                text("\\\\");
+                break;
+            case '\b':
+                text("\\b");
+                break;
+            case '\f':
+                text("\\f");
+                break;
+            case '\n':
+                text("\\n");
+                break;
+            case '\r':
+                text("\\r");
+                break;
+            case '\t':
+                text("\\t");
+                break;
             default:
                 if (c < 0x20) {
                     text("\\u00");

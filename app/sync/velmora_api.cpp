@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QUrl>
 
-
 #include <coroutine>
 #include <memory>
 #include <utility>
@@ -29,7 +28,8 @@ public:
         if (!waiting_)
             return;
         const auto handle = std::exchange(waiting_, {});
-        QMetaObject::invokeMethod(this, [handle] { handle.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
 
     struct Awaiter {
@@ -83,8 +83,8 @@ QCoro::Task<Json> HttpVelmoraApi::call(QString method, QString path, std::option
                                        std::optional<QString> token) {
     const QUrl url(baseUrl_ + path);
     const QList<QSslCertificate> pins = QSslCertificate::fromData(pinnedCertificate_, QSsl::Pem);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || pins.size() != 1
-        || pins.front().isNull())
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || pins.size() != 1 ||
+        pins.front().isNull())
         throw OfflineException();
     const QSslCertificate pin = pins.front();
     const QString host = url.host();
@@ -97,10 +97,10 @@ QCoro::Task<Json> HttpVelmoraApi::call(QString method, QString path, std::option
     if (url.hasQuery())
         target += '?' + url.query(QUrl::FullyEncoded).toUtf8();
     QByteArray payload;
-    QByteArray request = method.toLatin1() + ' ' + target + " HTTP/1.1\r\nHost: "
-                       + (QHostAddress(host).protocol() == QAbstractSocket::IPv6Protocol ? '[' + host.toUtf8() + ']'
-                                                                                          : host.toUtf8())
-                       + ':' + QByteArray::number(port) + "\r\nAccept: application/json\r\nConnection: close\r\n";
+    QByteArray request =
+        method.toLatin1() + ' ' + target + " HTTP/1.1\r\nHost: " +
+        (QHostAddress(host).protocol() == QAbstractSocket::IPv6Protocol ? '[' + host.toUtf8() + ']' : host.toUtf8()) +
+        ':' + QByteArray::number(port) + "\r\nAccept: application/json\r\nConnection: close\r\n";
     if (token)
         request += "Authorization: Bearer " + token->toUtf8() + "\r\n";
     if (body) {
@@ -196,4 +196,3 @@ QCoro::Task<Json> HttpVelmoraApi::call(QString method, QString path, std::option
     socket->abort();
     co_return decodeResponse(head.status, content);
 }
-

@@ -20,7 +20,7 @@ public:
     ApiException(int status, std::string error, Json body);
     int status() const { return status_; }
     const std::string& error() const { return error_; }
-    const Json& body() const { return body_; } // always an object
+    const Json& body() const { return body_; }                           // always an object
     const char* what() const noexcept override { return text_.c_str(); } // "ApiException(401, no_account)"
 
 private:

@@ -23,8 +23,12 @@ VelmoraSync* appSync = nullptr;
 
 namespace {
 
-std::string utf8(const QString& s) { return s.toStdString(); }
-QString text(const Json& j) { return QString::fromStdString(j.get_ref<const std::string&>()); }
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
+QString text(const Json& j) {
+    return QString::fromStdString(j.get_ref<const std::string&>());
+}
 
 class StateFileError : public std::runtime_error {
 public:
@@ -98,9 +102,8 @@ void VelmoraSync::load() {
                     continue;
                 if (!entry[1].is_string() || !entry[2].is_string())
                     throw StateFileError("a \"meta\" entry holds a hash or kind that is not a text");
-                meta.insertOrAssign(QString::fromStdString(id),
-                                    Meta{truncatedNumber(entry[0], "a \"meta\" version"), text(entry[1]),
-                                         text(entry[2])});
+                meta.insertOrAssign(QString::fromStdString(id), Meta{truncatedNumber(entry[0], "a \"meta\" version"),
+                                                                     text(entry[1]), text(entry[2])});
             }
         }
     } catch (const std::exception& e) {

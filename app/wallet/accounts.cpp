@@ -147,21 +147,20 @@ Bilingual deleteAccountMessage(const WalletAccount& account, const AccountLinks&
     const QString balance = amountText(account.balance);
     const QString& symbol = account.currency->symbol;
     return {
-        QStringLiteral("هل تريد حذف الحساب \"") + account.name + QStringLiteral("\"؟\nرصيده: ") + balance + u' '
-            + symbol + QStringLiteral("\nسيتم حذف ") + QString::number(links.transactions)
-            + QStringLiteral(" حركة و ") + QString::number(links.plans)
-            + QStringLiteral(" قسط معه.\nلا يمكن التراجع عن هذا الحذف."),
-        QStringLiteral("Delete the account \"") + account.name + QStringLiteral("\"?\nBalance: ") + balance + u' '
-            + symbol + u'\n' + QString::number(links.transactions) + QStringLiteral(" transactions and ")
-            + QString::number(links.plans) + QStringLiteral(" installments will be deleted with it.\nThis cannot be undone."),
+        QStringLiteral("هل تريد حذف الحساب \"") + account.name + QStringLiteral("\"؟\nرصيده: ") + balance + u' ' +
+            symbol + QStringLiteral("\nسيتم حذف ") + QString::number(links.transactions) + QStringLiteral(" حركة و ") +
+            QString::number(links.plans) + QStringLiteral(" قسط معه.\nلا يمكن التراجع عن هذا الحذف."),
+        QStringLiteral("Delete the account \"") + account.name + QStringLiteral("\"?\nBalance: ") + balance + u' ' +
+            symbol + u'\n' + QString::number(links.transactions) + QStringLiteral(" transactions and ") +
+            QString::number(links.plans) +
+            QStringLiteral(" installments will be deleted with it.\nThis cannot be undone."),
     };
 }
 
 void deleteAccount(NotebookData& data, const WalletAccount& account) {
     const QString name = account.name;
-    std::erase_if(data.transactions, [&](const auto& tx) {
-        return tx->accountName == name || (tx->toRef && *tx->toRef == name);
-    });
+    std::erase_if(data.transactions,
+                  [&](const auto& tx) { return tx->accountName == name || (tx->toRef && *tx->toRef == name); });
     QSet<QString> planIds;
     for (const auto& plan : data.installments)
         if (plan->accountName == name)

@@ -97,7 +97,7 @@ QString amountText(double amount) {
     if (std::fabs(amount) < 0x1p50 && std::floor(eighths) == eighths) {
         const auto j = static_cast<std::int64_t>(std::fabs(eighths));
         if (j % 2 == 1) {
-            const std::int64_t cents = (j * 25 + 1) / 2;  // |amount| * 100 = 12.5 * j, rounded up
+            const std::int64_t cents = (j * 25 + 1) / 2; // |amount| * 100 = 12.5 * j, rounded up
             return QStringLiteral("%1%2.%3")
                 .arg(amount < 0 ? QStringLiteral("-") : QString())
                 .arg(cents / 100)
@@ -108,7 +108,7 @@ QString amountText(double amount) {
     std::snprintf(buffer, sizeof buffer, "%.2f", amount);
     QString out = QString::fromLatin1(buffer);
     if (amount == 0.0 && std::signbit(amount))
-        out.remove(0, 1);  // -0.0 is not a negative amount
+        out.remove(0, 1); // -0.0 is not a negative amount
     return out;
 }
 

@@ -104,15 +104,15 @@ InstallmentPlan& addPlan(NotebookData& data, const QString& title, const QString
     PaymentList payments;
     for (const PaymentDraft& draft : drafts)
         payments.push_back(std::make_unique<InstallmentPayment>(draft.amount, draft.dueDate, false, std::nullopt));
-    data.installments.push_back(std::make_unique<InstallmentPlan>(newPlanId(data), title.trimmed(), accountName,
-                                                                  total, std::move(payments)));
+    data.installments.push_back(
+        std::make_unique<InstallmentPlan>(newPlanId(data), title.trimmed(), accountName, total, std::move(payments)));
     InstallmentPlan& plan = *data.installments.back();
     const QString symbol = planSymbol(data, plan);
     for (std::size_t i = 0; i < plan.payments.size(); ++i) {
         const InstallmentPayment& payment = *plan.payments[i];
-        data.appointments[planner::dateKey(payment.dueDate.date())].push_back(std::make_unique<AppointmentItem>(
-            reminderTitle(plan.title, payment.amount, symbol, english), QStringLiteral("10:00 AM"), 2, std::nullopt,
-            plan.id, int(i), 0));
+        data.appointments[planner::dateKey(payment.dueDate.date())].push_back(
+            std::make_unique<AppointmentItem>(reminderTitle(plan.title, payment.amount, symbol, english),
+                                              QStringLiteral("10:00 AM"), 2, std::nullopt, plan.id, int(i), 0));
     }
     return plan;
 }
@@ -128,9 +128,9 @@ bool setPaymentPaid(NotebookData& data, InstallmentPlan& plan, int index, bool p
     if (paid) {
         const QString title = (english ? QStringLiteral("Installment Payment") : QStringLiteral("دفعة قسط")) +
                               QStringLiteral(": %1 (%2/%3)").arg(plan.title).arg(index + 1).arg(plan.payments.size());
-        auto tx = std::make_unique<WalletTransaction>(plan.accountName, payment.amount, date, true,
-                                                      planSymbol(data, plan), title,
-                                                      english ? QStringLiteral("Installment") : QStringLiteral("قسط"));
+        auto tx =
+            std::make_unique<WalletTransaction>(plan.accountName, payment.amount, date, true, planSymbol(data, plan),
+                                                title, english ? QStringLiteral("Installment") : QStringLiteral("قسط"));
         payment.paidTxId = tx->id;
         data.transactions.insert(data.transactions.begin(), std::move(tx));
         if (account)
@@ -154,7 +154,9 @@ Bilingual unpayQuestion(const NotebookData& data, const InstallmentPlan& plan, i
                 .arg(QString::number(index + 1), plan.title, amount)};
 }
 
-Bilingual unpayConfirmLabel() { return {QStringLiteral("نعم، أعِدها"), QStringLiteral("Yes, undo it")}; }
+Bilingual unpayConfirmLabel() {
+    return {QStringLiteral("نعم، أعِدها"), QStringLiteral("Yes, undo it")};
+}
 
 void renamePlan(NotebookData& data, InstallmentPlan& plan, const QString& newTitle, bool english) {
     plan.title = newTitle.trimmed();
@@ -209,7 +211,8 @@ Bilingual planStateLine(const InstallmentPlan& plan, const QDate& today) {
     if (!next)
         return {QStringLiteral("✅ اكتمل القسط"), QStringLiteral("✅ Fully paid")};
     if (hasOverdue(plan, today))
-        return {QStringLiteral("⚠️ توجد دفعة متأخرة!"), QStringLiteral("⚠️ A payment is overdue!")};
+        return {QStringLiteral("⚠️ توجد دفعة متأخرة!"),
+                QStringLiteral("⚠️ A payment is overdue!")};
     const QString due = fmtDate(next->dueDate.date());
     return {QStringLiteral("الدفعة القادمة: ") + due, QStringLiteral("Next: ") + due};
 }
@@ -223,9 +226,8 @@ Bilingual planDetailsSummary(const NotebookData& data, const InstallmentPlan& pl
 }
 
 Bilingual paymentRowText(const NotebookData& data, const InstallmentPlan& plan, int index) {
-    const QString text = QStringLiteral(" %1: %2").arg(QString::number(index + 1),
-                                                        money(plan.payments[std::size_t(index)]->amount,
-                                                              planSymbol(data, plan)));
+    const QString text = QStringLiteral(" %1: %2").arg(
+        QString::number(index + 1), money(plan.payments[std::size_t(index)]->amount, planSymbol(data, plan)));
     return {QStringLiteral("الدفعة") + text, QStringLiteral("Payment") + text};
 }
 
@@ -235,7 +237,8 @@ Bilingual paymentRowDue(const InstallmentPlan& plan, int index, const QDate& tod
     if (payment.isPaid)
         return {QStringLiteral("✅ مدفوعة • موعدها ") + due, QStringLiteral("✅ Paid • due ") + due};
     if (isOverdue(payment, today))
-        return {QStringLiteral("⚠️ متأخرة! كان موعدها ") + due, QStringLiteral("⚠️ Overdue! Was due ") + due};
+        return {QStringLiteral("⚠️ متأخرة! كان موعدها ") + due,
+                QStringLiteral("⚠️ Overdue! Was due ") + due};
     return {QStringLiteral("موعدها ") + due, QStringLiteral("Due ") + due};
 }
 

@@ -63,8 +63,7 @@ InstallmentPlan& addPlan(NotebookData& data, const QString& title, const QString
 // taking it back removes that line and returns the amount. The balance follows the payment's amount even when
 // the line is gone, and nothing changes for a plan whose account no longer exists. False when the payment
 // already had that state or the index is outside the plan. Un-paying asks first: see unpayQuestion.
-bool setPaymentPaid(NotebookData& data, InstallmentPlan& plan, int index, bool paid, bool english,
-                    const QString& date);
+bool setPaymentPaid(NotebookData& data, InstallmentPlan& plan, int index, bool paid, bool english, const QString& date);
 
 // The question asked before a payment goes back to not paid, and its confirming button.
 Bilingual unpayQuestion(const NotebookData& data, const InstallmentPlan& plan, int index);
@@ -82,7 +81,7 @@ void deletePlan(NotebookData& data, const InstallmentPlan& plan);
 
 // Texts of the plan box and the plan details.
 Bilingual planBoxSummary(const NotebookData& data, const InstallmentPlan& plan); // "Paid 1 of 3 • Left 200.00 $"
-Bilingual planStateLine(const InstallmentPlan& plan, const QDate& today);       // "✅ Fully paid", "Next: 1/5/2026"
+Bilingual planStateLine(const InstallmentPlan& plan, const QDate& today);        // "✅ Fully paid", "Next: 1/5/2026"
 Bilingual planDetailsSummary(const NotebookData& data, const InstallmentPlan& plan);
 Bilingual paymentRowText(const NotebookData& data, const InstallmentPlan& plan, int index); // "Payment 2: 100.00 $"
 Bilingual paymentRowDue(const InstallmentPlan& plan, int index, const QDate& today);        // "Due 1/5/2026"

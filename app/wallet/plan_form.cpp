@@ -41,7 +41,9 @@ const WalletAccount& PlanForm::account() const {
     return *data_.accounts[std::min(std::size_t(accountIndex_), data_.accounts.size() - 1)];
 }
 
-QString PlanForm::symbol() const { return account().currency->symbol; }
+QString PlanForm::symbol() const {
+    return account().currency->symbol;
+}
 
 void PlanForm::removePayment(int index) {
     if (index >= 0 && std::size_t(index) < payments_.size())
@@ -55,9 +57,13 @@ double PlanForm::sum() const {
     return sum;
 }
 
-double PlanForm::total() const { return parseAmount(totalText).value_or(0.0); }
+double PlanForm::total() const {
+    return parseAmount(totalText).value_or(0.0);
+}
 
-bool PlanForm::sumMatches() const { return total() > 0 && same(sum(), total()); }
+bool PlanForm::sumMatches() const {
+    return total() > 0 && same(sum(), total());
+}
 
 Bilingual PlanForm::sumLine() const {
     const QString figures = QStringLiteral(": ") + amountText(sum()) + QStringLiteral(" / ") + money(total(), symbol());
@@ -94,15 +100,18 @@ std::optional<PlanForm::Message> PlanForm::add() {
         return Message{{QStringLiteral("أدخل إجمالي المبلغ الكلي أولاً."), QStringLiteral("Enter total amount first.")},
                        false};
     if (!above(total, sum))
-        return Message{{QStringLiteral("⚠️ اكتمل مبلغ الأقساط بالكامل! لا يمكن إضافة دفعات إضافية."),
-                        QStringLiteral("⚠️ Installments total reached! Cannot add more payments.")}};
+        return Message{
+            {QStringLiteral(
+                 "⚠️ اكتمل مبلغ الأقساط بالكامل! لا يمكن إضافة دفعات إضافية."),
+             QStringLiteral("⚠️ Installments total reached! Cannot add more payments.")}};
     const double amount = parseAmount(paymentText).value_or(0.0);
     if (!(amount > 0))
         return Message{warnings::badAmount()};
     if (above(sum + amount, total)) {
         const QString left = money(total - sum, symbol());
-        return Message{{QStringLiteral("⚠️ تجاوزت الإجمالي! المتبقي المسموح به هو ") + left,
-                        QStringLiteral("⚠️ Exceeded total! Remaining allowed: ") + left}};
+        return Message{
+            {QStringLiteral("⚠️ تجاوزت الإجمالي! المتبقي المسموح به هو ") + left,
+             QStringLiteral("⚠️ Exceeded total! Remaining allowed: ") + left}};
     }
     payments_.push_back({amount, nextDue_});
     paymentText.clear();
@@ -116,12 +125,14 @@ std::optional<Bilingual> PlanForm::saveProblem() const {
     if (!(total() > 0))
         return warnings::badAmount();
     if (payments_.empty())
-        return Bilingual{QStringLiteral("⚠️ أضف دفعة واحدة على الأقل"), QStringLiteral("⚠️ Add at least one payment")};
+        return Bilingual{QStringLiteral("⚠️ أضف دفعة واحدة على الأقل"),
+                         QStringLiteral("⚠️ Add at least one payment")};
     const double diff = total() - sum();
     if (std::fabs(diff) >= kPlanSumTolerance) {
         const QString figure = money(diff, symbol());
-        return Bilingual{QStringLiteral("⚠️ مجموع الدفعات ناقص %1 عن المبلغ الكامل").arg(figure),
-                         QStringLiteral("⚠️ Payments are %1 short of the total").arg(figure)};
+        return Bilingual{
+            QStringLiteral("⚠️ مجموع الدفعات ناقص %1 عن المبلغ الكامل").arg(figure),
+            QStringLiteral("⚠️ Payments are %1 short of the total").arg(figure)};
     }
     return std::nullopt;
 }

@@ -46,8 +46,8 @@ public:
     double total() const; // the typed total, 0 when it is not a number
     // Green only when the total is above zero and the payments add up to it.
     bool sumMatches() const;
-    Bilingual sumLine() const;        // "Sum: 200.00 / 300.00 $"
-    Bilingual paymentsHeading() const; // "Added Payments (2):"
+    Bilingual sumLine() const;              // "Sum: 200.00 / 300.00 $"
+    Bilingual paymentsHeading() const;      // "Added Payments (2):"
     Bilingual paymentLine(int index) const; // "Payment: 100.00 $"
     Bilingual dueLine(int index) const;     // "Due Date: 16/1/2027"
 

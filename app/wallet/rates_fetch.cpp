@@ -61,9 +61,8 @@ QCoro::Task<std::optional<QHash<QString, double>>> fetchUsdRates(QUrl base, Rate
         if (reply)
             reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::requestSent, &deadline, [&deadline, limits] {
-        deadline.start(limits.headMs);
-    });
+    QObject::connect(reply, &QNetworkReply::requestSent, &deadline,
+                     [&deadline, limits] { deadline.start(limits.headMs); });
     bool headSeen = false;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &deadline, [&deadline, &headSeen, limits] {
         headSeen = true;
@@ -80,8 +79,8 @@ QCoro::Task<std::optional<QHash<QString, double>>> fetchUsdRates(QUrl base, Rate
     deadline.stop();
 
     std::optional<QHash<QString, double>> rates;
-    if (reply && reply->error() == QNetworkReply::NoError
-        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+    if (reply && reply->error() == QNetworkReply::NoError &&
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
         rates = parseRatesResponse(reply->readAll());
     if (reply) {
         reply->abort();

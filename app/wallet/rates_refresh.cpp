@@ -38,8 +38,10 @@ void refreshRatesIfStale(TarnwickScreenState& state) {
 Bilingual ratesRefreshMessage(bool success) {
     if (success)
         return {QStringLiteral("✅ تم تحديث أسعار العملات"), QStringLiteral("✅ Exchange rates updated")};
-    return {QStringLiteral("⚠️ تعذّر جلب الأسعار (تحقق من الاتصال بالإنترنت). سيتم استخدام آخر أسعار محفوظة."),
-            QStringLiteral("⚠️ Could not get rates (internet?). Using the last saved rates.")};
+    return {
+        QStringLiteral(
+            "⚠️ تعذّر جلب الأسعار (تحقق من الاتصال بالإنترنت). سيتم استخدام آخر أسعار محفوظة."),
+        QStringLiteral("⚠️ Could not get rates (internet?). Using the last saved rates.")};
 }
 
 Bilingual ratesStatusText(const NotebookData& data) {

@@ -123,11 +123,13 @@ std::vector<ReportLine> reportLines(const FinanceReport& report, const QString& 
     const double net = report.net();
     const bool surplus = net >= 0;
     std::vector<ReportLine> lines{
-        {{QStringLiteral("الإيداعات (الدخل)"), QStringLiteral("Deposits (income)")}, money(report.income, symbol),
+        {{QStringLiteral("الإيداعات (الدخل)"), QStringLiteral("Deposits (income)")},
+         money(report.income, symbol),
          LineTone::Green},
         {{QStringLiteral("المصاريف"), QStringLiteral("Expenses")}, money(report.expenses, symbol), LineTone::Red},
         {{QStringLiteral("دفعات أقساط مسدَّدة"), QStringLiteral("Installments paid")},
-         money(report.installmentsPaid, symbol), LineTone::Amber},
+         money(report.installmentsPaid, symbol),
+         LineTone::Amber},
         {surplus ? Bilingual{QStringLiteral("الفائض"), QStringLiteral("Surplus")}
                  : Bilingual{QStringLiteral("العجز"), QStringLiteral("Deficit")},
          // A zero net (also -0.0) is written 0.00, never -0.00.
@@ -137,9 +139,12 @@ std::vector<ReportLine> reportLines(const FinanceReport& report, const QString& 
         const double after = net - report.installmentsDue;
         lines.push_back({{QStringLiteral("أقساط مستحقة غير مسدَّدة في هذه الفترة"),
                           QStringLiteral("Unpaid installments in this period")},
-                         money(report.installmentsDue, symbol), LineTone::Amber});
-        lines.push_back({{QStringLiteral("بعد الأقساط"), QStringLiteral("After installments")}, money(after, symbol),
-                         after >= 0 ? LineTone::Green : LineTone::Red, true});
+                         money(report.installmentsDue, symbol),
+                         LineTone::Amber});
+        lines.push_back({{QStringLiteral("بعد الأقساط"), QStringLiteral("After installments")},
+                         money(after, symbol),
+                         after >= 0 ? LineTone::Green : LineTone::Red,
+                         true});
     }
     return lines;
 }
@@ -159,7 +164,8 @@ Suggestion suggestionFor(double net, double savingsTotal, const QString& symbol)
         return {SuggestionKind::SaveSurplus,
                 {QStringLiteral("لديك فائض %1. يمكنك تحويله إلى المدخرات 🐷").arg(figure),
                  QStringLiteral("You have a surplus of %1. You can move it to savings 🐷").arg(figure)},
-                Bilingual{QStringLiteral("تحويل إلى المدخرات"), QStringLiteral("Move to savings")}, net};
+                Bilingual{QStringLiteral("تحويل إلى المدخرات"), QStringLiteral("Move to savings")},
+                net};
     }
     if (net < -kSuggestionThreshold) {
         const QString figure = money(-net, symbol);
@@ -167,11 +173,13 @@ Suggestion suggestionFor(double net, double savingsTotal, const QString& symbol)
             return {SuggestionKind::CoverDeficit,
                     {QStringLiteral("لديك عجز %1. يمكنك تغطيته من المدخرات").arg(figure),
                      QStringLiteral("You have a deficit of %1. You can cover it from savings").arg(figure)},
-                    Bilingual{QStringLiteral("سحب من المدخرات"), QStringLiteral("Withdraw from savings")}, -net};
+                    Bilingual{QStringLiteral("سحب من المدخرات"), QStringLiteral("Withdraw from savings")},
+                    -net};
         return {SuggestionKind::DeficitNoSavings,
                 {QStringLiteral("لديك عجز %1، والمدخرات فارغة.").arg(figure),
                  QStringLiteral("You have a deficit of %1, and savings are empty.").arg(figure)},
-                std::nullopt, -net};
+                std::nullopt,
+                -net};
     }
     return {};
 }

@@ -21,9 +21,9 @@ namespace wallet {
 
 struct FinanceReport {
     double income = 0;
-    double expenses = 0;         // ordinary expenses
-    double installmentsPaid = 0; // expenses that paid installments
-    double installmentsDue = 0;  // unpaid payments falling due in the period
+    double expenses = 0;                    // ordinary expenses
+    double installmentsPaid = 0;            // expenses that paid installments
+    double installmentsDue = 0;             // unpaid payments falling due in the period
     OrderedMap<QString, double> byCategory; // ordinary expenses by trimmed title, in the order first met
 
     // Installments still due are not part of it.

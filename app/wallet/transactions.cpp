@@ -64,9 +64,9 @@ WalletTransaction& recordDeposit(NotebookData& data, WalletAccount& account, con
                                  const QString& date, bool english) {
     account.balance += amount;
     const QString label = english ? QStringLiteral("Deposit") : QStringLiteral("إيداع");
-    return insertFront(data, std::make_unique<WalletTransaction>(account.name, amount, date, false,
-                                                                 account.currency->symbol,
-                                                                 label + QStringLiteral(": ") + source.trimmed(), label));
+    return insertFront(data,
+                       std::make_unique<WalletTransaction>(account.name, amount, date, false, account.currency->symbol,
+                                                           label + QStringLiteral(": ") + source.trimmed(), label));
 }
 
 WalletTransaction& recordTransfer(NotebookData& data, const QString& from, const QString& to, double sent,
@@ -77,8 +77,8 @@ WalletTransaction& recordTransfer(NotebookData& data, const QString& from, const
     applyToRef(data, from, -sent);
     applyToRef(data, to, received);
     const QString label = english ? QStringLiteral("Transfer") : QStringLiteral("تحويل");
-    const QString title = label + QStringLiteral(": ") + refLabel(from, english) + QStringLiteral(" ← ")
-                        + refLabel(to, english);
+    const QString title =
+        label + QStringLiteral(": ") + refLabel(from, english) + QStringLiteral(" ← ") + refLabel(to, english);
     return insertFront(data, std::make_unique<WalletTransaction>(from, sent, date, false, fromSymbol, title, label,
                                                                  std::nullopt, true, to, received, toSymbol));
 }
@@ -110,12 +110,12 @@ Bilingual deleteTransferMessage(const WalletTransaction& tx) {
     const QString received = amountText(tx.toAmount.value_or(0.0)) + u' ' + tx.toSymbol.value_or(QString());
     const QString to = tx.toRef.value_or(QString());
     return {
-        QStringLiteral("هل تريد حذف هذا التحويل؟\nسيُعاد ") + sent + QStringLiteral(" إلى \"")
-            + refLabel(tx.accountName, false) + QStringLiteral("\"\nوسيُسحب ") + received + QStringLiteral(" من \"")
-            + refLabel(to, false) + u'"',
-        QStringLiteral("Delete this transfer?\n") + sent + QStringLiteral(" goes back to \"")
-            + refLabel(tx.accountName, true) + QStringLiteral("\"\nand ") + received
-            + QStringLiteral(" is taken from \"") + refLabel(to, true) + u'"',
+        QStringLiteral("هل تريد حذف هذا التحويل؟\nسيُعاد ") + sent + QStringLiteral(" إلى \"") +
+            refLabel(tx.accountName, false) + QStringLiteral("\"\nوسيُسحب ") + received + QStringLiteral(" من \"") +
+            refLabel(to, false) + u'"',
+        QStringLiteral("Delete this transfer?\n") + sent + QStringLiteral(" goes back to \"") +
+            refLabel(tx.accountName, true) + QStringLiteral("\"\nand ") + received +
+            QStringLiteral(" is taken from \"") + refLabel(to, true) + u'"',
     };
 }
 } // namespace

@@ -81,7 +81,8 @@ double TransferForm::rate() const {
 }
 
 QString TransferForm::refChoiceText(const QString& ref, bool english) const {
-    return refLabel(ref, english) + QStringLiteral("  •  ") + money(refBalance(data_, ref), refCurrency(data_, ref).symbol);
+    return refLabel(ref, english) + QStringLiteral("  •  ") +
+           money(refBalance(data_, ref), refCurrency(data_, ref).symbol);
 }
 
 Bilingual TransferForm::sentLabel() const {
@@ -98,10 +99,10 @@ Bilingual TransferForm::rateLine() const {
     const QString& a = fromCurrency().symbol;
     const QString& b = toCurrency().symbol;
     const QString r = rateText(rate());
-    return {QStringLiteral("حسب سعر اليوم: 1 ") + a + QStringLiteral(" = ") + r + u' ' + b
-                + QStringLiteral(". إذا حصلت على سعر مختلف، عدّل المبلغ المستلَم."),
-            QStringLiteral("Today's rate: 1 ") + a + QStringLiteral(" = ") + r + u' ' + b
-                + QStringLiteral(". If you got a different rate, change the received amount.")};
+    return {QStringLiteral("حسب سعر اليوم: 1 ") + a + QStringLiteral(" = ") + r + u' ' + b +
+                QStringLiteral(". إذا حصلت على سعر مختلف، عدّل المبلغ المستلَم."),
+            QStringLiteral("Today's rate: 1 ") + a + QStringLiteral(" = ") + r + u' ' + b +
+                QStringLiteral(". If you got a different rate, change the received amount.")};
 }
 
 TransferForm::Checked TransferForm::check() const {
@@ -116,8 +117,9 @@ TransferForm::Checked TransferForm::check() const {
         const double balance = refBalance(data_, from_);
         if (*sent > balance + kSavingsTolerance) {
             const QString shown = amountText(balance) + u' ' + fromCurrency().symbol;
-            out.problem = Bilingual{QStringLiteral("⚠️ رصيد المدخرات ") + shown + QStringLiteral(" فقط"),
-                                    QStringLiteral("⚠️ Savings only has ") + shown};
+            out.problem =
+                Bilingual{QStringLiteral("⚠️ رصيد المدخرات ") + shown + QStringLiteral(" فقط"),
+                          QStringLiteral("⚠️ Savings only has ") + shown};
             return out;
         }
     }

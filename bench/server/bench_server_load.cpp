@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
         Client client(server.port(), server.certFile());
         TestAccount account = signUp(client, "loader");
         token = account.token;
-        client.post("/v1/sync", std::string(R"({"changes":[{"id":"t_1","kind":"task","base":0,"data":{"a":1}}]})"), token);
+        client.post("/v1/sync", std::string(R"({"changes":[{"id":"t_1","kind":"task","base":0,"data":{"a":1}}]})"),
+                    token);
         cursor = client.get("/v1/sync?since=0", token).body["cursor"].get<std::int64_t>();
     }
     const std::string path = "/v1/sync?since=" + std::to_string(cursor);
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     for (int c = 0; c < connections; ++c) {
         threads.emplace_back([&, c] {
             Client client(server.port(), server.certFile());
-            client.get("/healthz");  // connect before the clock starts
+            client.get("/healthz"); // connect before the clock starts
             ++ready;
             std::vector<double> mine;
             auto next = start + interval * c / connections;
@@ -72,7 +73,9 @@ int main(int argc, char** argv) {
         t.join();
     std::sort(latencies.begin(), latencies.end());
     auto pct = [&](double p) {
-        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(p * latencies.size()))];
+        return latencies.empty()
+                   ? 0.0
+                   : latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(p * latencies.size()))];
     };
     std::printf("store=%s connections=%d target=%d req/s duration=%d s\n", db.postgres() ? "postgresql" : "sqlite",
                 connections, rate, seconds);

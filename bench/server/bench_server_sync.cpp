@@ -31,8 +31,8 @@ std::string pushBody(const std::string& prefix, int first, int count) {
     for (int i = first; i < first + count; ++i) {
         if (i > first)
             body += ',';
-        body += R"({"id":")" + prefix + std::to_string(i) +
-                R"(","kind":"task","base":0,"data":{"id":")" + prefix + std::to_string(i) +
+        body += R"({"id":")" + prefix + std::to_string(i) + R"(","kind":"task","base":0,"data":{"id":")" + prefix +
+                std::to_string(i) +
                 R"(","title":"Buy bread and milk on the way home","done":false,"priority":2,"day":"2026-1-9",)"
                 R"("children":[],"createdAt":"2026-01-09T08:30:00.000000"}})";
     }
@@ -78,9 +78,13 @@ void BM_FullPull50k(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 50000);
 }
-BENCHMARK(BM_FullPull50k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)
+BENCHMARK(BM_FullPull50k)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -6,23 +6,25 @@
 #include <random>
 
 namespace {
-const char* const kTaskTitles[] = {"مراجعة تقرير الميزانية الشهرية", "Call the bank about the card",
-                                   "شراء هدية عيد ميلاد أحمد", "Prepare the quarterly presentation",
+const char* const kTaskTitles[] = {"مراجعة تقرير الميزانية الشهرية",     "Call the bank about the card",
+                                   "شراء هدية عيد ميلاد أحمد",           "Prepare the quarterly presentation",
                                    "تجديد رخصة القيادة قبل نهاية الشهر", "Book flights for the summer trip 🏖️",
-                                   "الاتصال بالسباك لإصلاح التسريب", "Read two chapters of the novel 📚"};
-const char* const kApptTitles[] = {"اجتماع الفريق الأسبوعي", "Dentist appointment", "موعد مع الطبيب",
-                                   "Parent-teacher meeting at school", "غداء مع العائلة", "Gym session 💪"};
+                                   "الاتصال بالسباك لإصلاح التسريب",     "Read two chapters of the novel 📚"};
+const char* const kApptTitles[] = {"اجتماع الفريق الأسبوعي",           "Dentist appointment", "موعد مع الطبيب",
+                                   "Parent-teacher meeting at school", "غداء مع العائلة",     "Gym session 💪"};
 const char* const kPriorities[] = {"🚨", "🔥", "⭐", "📌"};
 const char* const kTxTitles[] = {"مصروف: بقالة ومستلزمات المنزل", "Expense: groceries and household",
-                                 "إيداع: الراتب الشهري", "Deposit: freelance project payment",
-                                 "تحويل إلى حساب التوفير", "Transfer to savings"};
+                                 "إيداع: الراتب الشهري",          "Deposit: freelance project payment",
+                                 "تحويل إلى حساب التوفير",        "Transfer to savings"};
 
 QString slotLabel(int hour) {
     const int h12 = hour % 12 == 0 ? 12 : hour % 12;
     return QStringLiteral("%1:00 %2").arg(h12, 2, 10, QLatin1Char('0')).arg(hour < 12 ? "AM" : "PM");
 }
 
-QString dayKey(QDate d) { return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day()); }
+QString dayKey(QDate d) {
+    return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
+}
 } // namespace
 
 NotebookData makeHeavyNotebook(int years, std::uint32_t seed) {
@@ -41,8 +43,8 @@ NotebookData makeHeavyNotebook(int years, std::uint32_t seed) {
 
     for (int i = 0; i < 20; ++i)
         d.accounts.push_back(std::make_unique<WalletAccount>(
-            QStringLiteral("acc_%1").arg(1700000000000LL + i), i % 2 ? QStringLiteral("Account %1").arg(i)
-                                                                     : QStringLiteral("حساب رقم %1").arg(i),
+            QStringLiteral("acc_%1").arg(1700000000000LL + i),
+            i % 2 ? QStringLiteral("Account %1").arg(i) : QStringLiteral("حساب رقم %1").arg(i),
             worldCurrencies()[i % 24], std::uniform_real_distribution<double>(-500, 50000)(rng)));
     for (const char* code : {"USD", "SAR", "EUR", "JOD"})
         d.savings[QString::fromLatin1(code)] = std::round(std::uniform_real_distribution<double>(0, 1e5)(rng)) / 100;
@@ -62,10 +64,9 @@ NotebookData makeHeavyNotebook(int years, std::uint32_t seed) {
                                                                 QString::fromUtf8(kPriorities[pick(4)]), id("t"),
                                                                 chance(0.7)));
             const bool groupDone = !inside.empty() && chance(0.5);
-            tasks.push_back(std::make_unique<TaskItem>(QString::fromUtf8(kTaskTitles[pick(8)]),
-                                                       QString::fromUtf8(kPriorities[pick(4)]), id("t"),
-                                                       chance(0.6), std::move(inside),
-                                                       groupDone ? std::optional(key) : std::nullopt));
+            tasks.push_back(std::make_unique<TaskItem>(
+                QString::fromUtf8(kTaskTitles[pick(8)]), QString::fromUtf8(kPriorities[pick(4)]), id("t"), chance(0.6),
+                std::move(inside), groupDone ? std::optional(key) : std::nullopt));
         }
         // Appointments: about 2.6 a day.
         AppointmentList& appts = d.appointments[key];
@@ -84,8 +85,10 @@ NotebookData makeHeavyNotebook(int years, std::uint32_t seed) {
         d.transactions.push_back(std::make_unique<WalletTransaction>(
             acc.name, std::round(std::uniform_real_distribution<double>(1, 5000)(rng)) / 100, dateText, kind < 2,
             acc.currency->symbol, QString::fromUtf8(kTxTitles[kind]),
-            QString::fromUtf8(kind < 2 ? (kind == 0 ? "مصروف" : "Expense") : transfer ? "تحويل" : "إيداع"), id("tx"),
-            true, transfer ? std::optional(QStringLiteral("savings:USD")) : std::nullopt,
+            QString::fromUtf8(kind < 2   ? (kind == 0 ? "مصروف" : "Expense")
+                              : transfer ? "تحويل"
+                                         : "إيداع"),
+            id("tx"), true, transfer ? std::optional(QStringLiteral("savings:USD")) : std::nullopt,
             transfer ? std::optional(std::round(std::uniform_real_distribution<double>(1, 5000)(rng)) / 100)
                      : std::nullopt,
             transfer ? std::optional(QStringLiteral("$")) : std::nullopt));
@@ -98,8 +101,8 @@ NotebookData makeHeavyNotebook(int years, std::uint32_t seed) {
         PaymentList payments;
         for (int k = 0; k < 24; ++k) {
             const QDate due = first.addMonths(k);
-            payments.push_back(std::make_unique<InstallmentPayment>(each, LocalDateTime(due), due < QDate(2026, 1, 1),
-                                                                    std::nullopt));
+            payments.push_back(
+                std::make_unique<InstallmentPayment>(each, LocalDateTime(due), due < QDate(2026, 1, 1), std::nullopt));
             d.appointments[dayKey(due)].push_back(std::make_unique<AppointmentItem>(
                 QStringLiteral("قسط: سيارة العائلة (%1/24)").arg(k + 1), slotLabel(9), 2, id("a"), planId, k));
         }

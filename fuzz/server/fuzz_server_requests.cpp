@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 0: {
             auto push = http::parsePush(body);
             for (const auto& change : push.changes) {
-                if (change.id.empty() || change.base < 0 || (!change.deleted && change.data.size() > http::maxDataBytes))
+                if (change.id.empty() || change.base < 0 ||
+                    (!change.deleted && change.data.size() > http::maxDataBytes))
                     std::abort();
             }
             break;

@@ -18,7 +18,7 @@ namespace auth {
 
 namespace {
 
-constexpr std::size_t secretBytes = 20;  // 160 bits, as authenticator apps expect
+constexpr std::size_t secretBytes = 20; // 160 bits, as authenticator apps expect
 
 std::string normalizedUsernameOrThrow(const std::string& typed) {
     auto name = normalizeUsername(typed);
@@ -86,7 +86,7 @@ SignedIn issueToken(Context& ctx, store::StoreTx& tx, const store::AccountRow& a
     return out;
 }
 
-}  // namespace
+} // namespace
 
 void checkRateLimit(Context& ctx, const std::string& clientAddress) {
     const std::int64_t now = ctx.now();
@@ -222,5 +222,5 @@ std::int64_t authenticate(store::StoreTx& tx, const std::string& token) {
     return *id;
 }
 
-}  // namespace auth
-}  // namespace velmora::server
+} // namespace auth
+} // namespace velmora::server

@@ -15,8 +15,8 @@ struct Profile {
 
 struct SignupStarted {
     std::string enrollId;
-    std::string secret;  // base32, for typing into the authenticator
-    std::string qr;      // data URL of the QR image
+    std::string secret; // base32, for typing into the authenticator
+    std::string qr;     // data URL of the QR image
 };
 
 struct SignedIn {
@@ -38,4 +38,4 @@ Profile updateProfile(Context& ctx, std::int64_t accountId, const http::ProfileR
 // The account a bearer token belongs to; ApiError 401 when it is missing, unknown or revoked.
 std::int64_t authenticate(store::StoreTx& tx, const std::string& token);
 
-}  // namespace velmora::server::auth
+} // namespace velmora::server::auth

@@ -97,7 +97,9 @@ std::string base64UrlEncode(std::string_view bytes) {
     return s;
 }
 
-std::string newToken() { return base64UrlEncode(randomBytes(32)); }
+std::string newToken() {
+    return base64UrlEncode(randomBytes(32));
+}
 
 namespace {
 
@@ -105,7 +107,7 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)
 constexpr unsigned char sealVersion = 1;
 constexpr std::size_t nonceSize = 12, tagSize = 16;
 
-}  // namespace
+} // namespace
 
 std::string SecretBox::seal(std::string_view plain, std::string_view context) const {
     std::string nonce = randomBytes(nonceSize);
@@ -116,15 +118,16 @@ std::string SecretBox::seal(std::string_view plain, std::string_view context) co
     std::string cipher(plain.size(), '\0');
     unsigned char tag[tagSize];
     int len = 0;
-    bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key_.data(),
-                                        reinterpret_cast<const unsigned char*>(nonce.data())) == 1 &&
-              EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(context.data()),
-                                static_cast<int>(context.size())) == 1 &&
-              EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()), &len,
-                                reinterpret_cast<const unsigned char*>(plain.data()),
-                                static_cast<int>(plain.size())) == 1 &&
-              EVP_EncryptFinal_ex(ctx.get(), nullptr, &len) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize, tag) == 1;
+    bool ok =
+        ctx &&
+        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key_.data(),
+                           reinterpret_cast<const unsigned char*>(nonce.data())) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(context.data()),
+                          static_cast<int>(context.size())) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()), &len,
+                          reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size())) == 1 &&
+        EVP_EncryptFinal_ex(ctx.get(), nullptr, &len) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize, tag) == 1;
     if (!ok)
         throw std::runtime_error("encryption failed");
     out += cipher;
@@ -146,8 +149,8 @@ std::optional<std::string> SecretBox::open(std::string_view sealed, std::string_
     bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key_.data(), bytes + 1) == 1 &&
               EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(context.data()),
                                 static_cast<int>(context.size())) == 1 &&
-              EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len,
-                                bytes + 1 + nonceSize, static_cast<int>(cipherSize)) == 1 &&
+              EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, bytes + 1 + nonceSize,
+                                static_cast<int>(cipherSize)) == 1 &&
               EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag) == 1 &&
               EVP_DecryptFinal_ex(ctx.get(), nullptr, &len) == 1;
     if (!ok)
@@ -197,4 +200,4 @@ SecretBox SecretBox::load(const std::string& dataDir) {
     return SecretBox(key);
 }
 
-}  // namespace velmora::server::auth
+} // namespace velmora::server::auth

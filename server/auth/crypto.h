@@ -18,7 +18,9 @@ std::optional<std::string> hexDecode(std::string_view text);
 
 // A fresh bearer token: 256 random bits, URL-safe text. Only its SHA-256 is ever stored.
 std::string newToken();
-inline std::string tokenHash(std::string_view token) { return sha256Hex(token); }
+inline std::string tokenHash(std::string_view token) {
+    return sha256Hex(token);
+}
 
 // Seals small secrets (TOTP keys) with AES-256-GCM under the server key, which lives outside the database.
 // Sealed form: base64 of version byte 1, 12-byte nonce, ciphertext, 16-byte tag. The context (the username)
@@ -38,4 +40,4 @@ private:
     std::array<unsigned char, 32> key_;
 };
 
-}  // namespace velmora::server::auth
+} // namespace velmora::server::auth

@@ -7,7 +7,9 @@ namespace velmora::server::auth {
 
 namespace {
 
-bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isAsciiSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view trimAscii(std::string_view s) {
     while (!s.empty() && isAsciiSpace(s.front()))
@@ -59,8 +61,21 @@ bool decodeUtf8(std::string_view text, std::vector<char32_t>& out) {
 
 bool isUnicodeSpace(char32_t c) {
     switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
         return true;
     default:
         return c >= 0x2000 && c <= 0x200A;
@@ -85,7 +100,7 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> normalizeUsername(std::string_view typed) {
     std::string_view s = trimAscii(typed);
@@ -140,4 +155,4 @@ std::optional<std::size_t> utf8Length(std::string_view text) {
     return points.size();
 }
 
-}  // namespace velmora::server::auth
+} // namespace velmora::server::auth

@@ -17,4 +17,4 @@ std::optional<std::string> normalizeDisplayName(std::string_view typed);
 // Number of code points of valid UTF-8, or nothing for malformed text.
 std::optional<std::size_t> utf8Length(std::string_view text);
 
-}  // namespace velmora::server::auth
+} // namespace velmora::server::auth

@@ -13,8 +13,8 @@ namespace velmora::server::auth {
 
 namespace {
 
-constexpr int moduleSize = 6;  // pixels per module: sharp at the 150 px the app shows
-constexpr int quietZone = 4;   // modules of white around the code, as scanners expect
+constexpr int moduleSize = 6; // pixels per module: sharp at the 150 px the app shows
+constexpr int quietZone = 4;  // modules of white around the code, as scanners expect
 
 void appendToString(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::string*>(png_get_io_ptr(png));
@@ -43,8 +43,8 @@ std::string encodePng(const QRcode& code) {
         int my = y / moduleSize - quietZone;
         for (int x = 0; x < side; ++x) {
             int mx = x / moduleSize - quietZone;
-            bool dark = mx >= 0 && my >= 0 && mx < code.width && my < code.width &&
-                        (code.data[my * code.width + mx] & 1);
+            bool dark =
+                mx >= 0 && my >= 0 && mx < code.width && my < code.width && (code.data[my * code.width + mx] & 1);
             row[static_cast<std::size_t>(x)] = dark ? 0 : 255;
         }
         png_write_row(png, row.data());
@@ -54,7 +54,7 @@ std::string encodePng(const QRcode& code) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::string qrDataUrl(std::string_view text) {
     std::string input(text);
@@ -65,4 +65,4 @@ std::string qrDataUrl(std::string_view text) {
     return "data:image/png;base64," + base64Encode(encodePng(*code));
 }
 
-}  // namespace velmora::server::auth
+} // namespace velmora::server::auth

@@ -24,7 +24,7 @@ std::string percentEncode(std::string_view text) {
     }
     return out;
 }
-}  // namespace
+} // namespace
 
 std::string base32Encode(std::string_view bytes) {
     std::string out;
@@ -116,4 +116,4 @@ std::string otpauthUri(std::string_view username, std::string_view base32Secret)
            "&algorithm=SHA1&digits=6&period=30";
 }
 
-}  // namespace velmora::server::auth
+} // namespace velmora::server::auth

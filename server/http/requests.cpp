@@ -129,7 +129,7 @@ Change parseChange(const ordered_json& item) {
     return change;
 }
 
-}  // namespace
+} // namespace
 
 SignupStartRequest parseSignupStart(std::string_view body) {
     auto json = parseObject(body);
@@ -193,4 +193,4 @@ std::int64_t parseSince(const std::optional<std::string>& value) {
     return since;
 }
 
-}  // namespace velmora::server::http
+} // namespace velmora::server::http

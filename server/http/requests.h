@@ -45,7 +45,7 @@ struct Change {
     std::string kind;
     std::int64_t base = 0;
     bool deleted = false;
-    std::string data;  // compact JSON object text when not deleted
+    std::string data; // compact JSON object text when not deleted
 };
 struct PushRequest {
     std::vector<Change> changes;
@@ -63,4 +63,4 @@ PushRequest parsePush(std::string_view body);
 // The cursor of "GET /v1/sync?since=N": a decimal integer >= 0 (missing means 0).
 std::int64_t parseSince(const std::optional<std::string>& value);
 
-}  // namespace velmora::server::http
+} // namespace velmora::server::http

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
-#include <sys/socket.h>
 #include <chrono>
 #include <cstdio>
+#include <sys/socket.h>
 
 namespace velmora::server::http {
 
@@ -70,7 +70,7 @@ std::string iso(Clock::duration d) {
     return buffer;
 }
 
-}  // namespace
+} // namespace
 
 HttpServer::HttpServer(Context& ctx, const ServerSettings& settings)
     : ctx_(ctx), server_(std::make_unique<httplib::SSLServer>(settings.certFile.c_str(), settings.keyFile.c_str())) {
@@ -83,7 +83,7 @@ HttpServer::HttpServer(Context& ctx, const ServerSettings& settings)
     server_->set_socket_options([this](int sock) {
         httplib::default_socket_options(sock);
         listenSocket_ = sock;
-    });  // answers go out at once, not after the peer's delayed ACK
+    }); // answers go out at once, not after the peer's delayed ACK
     server_->set_keep_alive_max_count(10000);
     server_->set_keep_alive_timeout(5);
     server_->set_read_timeout(30);
@@ -101,15 +101,17 @@ HttpServer::HttpServer(Context& ctx, const ServerSettings& settings)
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    server_->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
-                                                                       httplib::Response& res) {
-        if (!res.body.empty())
-            return httplib::Server::HandlerResponse::Unhandled;
-        const char* code = res.status == 404 ? "not_found" : res.status == 413 ? "too_large"
-                         : res.status >= 500 ? "server_error" : "bad_request";
-        sendJson(res, res.status, ordered_json({{"error", code}}).dump());
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+    server_->set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty())
+                return httplib::Server::HandlerResponse::Unhandled;
+            const char* code = res.status == 404   ? "not_found"
+                               : res.status == 413 ? "too_large"
+                               : res.status >= 500 ? "server_error"
+                                                   : "bad_request";
+            sendJson(res, res.status, ordered_json({{"error", code}}).dump());
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         std::fprintf(stderr, "%s request failed: unexpected exception\n", current.id);
         sendJson(res, 500, ordered_json({{"error", "server_error"}, {"requestId", current.id}}).dump());
@@ -140,9 +142,13 @@ int HttpServer::bind(const std::string& address, int port) {
     return bound;
 }
 
-void HttpServer::listen() { server_->listen_after_bind(); }
+void HttpServer::listen() {
+    server_->listen_after_bind();
+}
 
-void HttpServer::stop() { server_->stop(); }
+void HttpServer::stop() {
+    server_->stop();
+}
 
 void HttpServer::installRoutes() {
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
@@ -177,67 +183,68 @@ void HttpServer::installRoutes() {
 
     auto& s = *server_;
     s.Get("/healthz", route("/healthz", [this](const httplib::Request&, httplib::Response& res) {
-        ctx_.store.begin(false)->commit();
-        sendJson(res, 200, R"({"ok":true})");
-    }));
-    s.Post("/v1/signup/start", route("/v1/signup/start", [this, rateLimited](const httplib::Request& req,
-                                                                            httplib::Response& res) {
-        rateLimited(req);
-        auto started = auth::signupStart(ctx_, parseSignupStart(req.body), req.remote_addr);
-        sendJson(res, 200,
-                 ordered_json{{"enrollId", started.enrollId}, {"secret", started.secret}, {"qr", started.qr}}.dump());
-    }));
+              ctx_.store.begin(false)->commit();
+              sendJson(res, 200, R"({"ok":true})");
+          }));
+    s.Post("/v1/signup/start",
+           route("/v1/signup/start", [this, rateLimited](const httplib::Request& req, httplib::Response& res) {
+               rateLimited(req);
+               auto started = auth::signupStart(ctx_, parseSignupStart(req.body), req.remote_addr);
+               sendJson(
+                   res, 200,
+                   ordered_json{{"enrollId", started.enrollId}, {"secret", started.secret}, {"qr", started.qr}}.dump());
+           }));
     s.Post("/v1/signup/finish", route("/v1/signup/finish", [this, rateLimited, signedInJson](
                                                                const httplib::Request& req, httplib::Response& res) {
-        rateLimited(req);
-        sendJson(res, 200, signedInJson(auth::signupFinish(ctx_, parseSignupFinish(req.body))));
-    }));
-    s.Post("/v1/login", route("/v1/login", [this, rateLimited, signedInJson](const httplib::Request& req,
-                                                                           httplib::Response& res) {
-        rateLimited(req);
-        sendJson(res, 200, signedInJson(auth::login(ctx_, parseLogin(req.body))));
-    }));
+               rateLimited(req);
+               sendJson(res, 200, signedInJson(auth::signupFinish(ctx_, parseSignupFinish(req.body))));
+           }));
+    s.Post("/v1/login",
+           route("/v1/login", [this, rateLimited, signedInJson](const httplib::Request& req, httplib::Response& res) {
+               rateLimited(req);
+               sendJson(res, 200, signedInJson(auth::login(ctx_, parseLogin(req.body))));
+           }));
     s.Post("/v1/logout", route("/v1/logout", [this, accountFor](const httplib::Request& req, httplib::Response& res) {
-        accountFor(req);
-        auth::logout(ctx_, bearerToken(req));
-        sendJson(res, 200, "{}");
-    }));
+               accountFor(req);
+               auth::logout(ctx_, bearerToken(req));
+               sendJson(res, 200, "{}");
+           }));
     s.Post("/v1/account/delete", route("/v1/account/delete", [this, accountFor, rateLimited](
                                                                  const httplib::Request& req, httplib::Response& res) {
-        std::int64_t account = accountFor(req);
-        rateLimited(req);
-        auth::deleteAccount(ctx_, account, parseCode(req.body));
-        sendJson(res, 200, "{}");
-    }));
-    s.Get("/v1/me", route("/v1/me", [this, accountFor, profileJson](const httplib::Request& req,
-                                                                     httplib::Response& res) {
-        sendJson(res, 200, profileJson(auth::profile(ctx_, accountFor(req))).dump());
-    }));
-    s.Post("/v1/profile", route("/v1/profile", [this, accountFor, profileJson](const httplib::Request& req,
-                                                                              httplib::Response& res) {
-        std::int64_t account = accountFor(req);
-        sendJson(res, 200, profileJson(auth::updateProfile(ctx_, account, parseProfile(req.body))).dump());
-    }));
+               std::int64_t account = accountFor(req);
+               rateLimited(req);
+               auth::deleteAccount(ctx_, account, parseCode(req.body));
+               sendJson(res, 200, "{}");
+           }));
+    s.Get("/v1/me",
+          route("/v1/me", [this, accountFor, profileJson](const httplib::Request& req, httplib::Response& res) {
+              sendJson(res, 200, profileJson(auth::profile(ctx_, accountFor(req))).dump());
+          }));
+    s.Post("/v1/profile",
+           route("/v1/profile", [this, accountFor, profileJson](const httplib::Request& req, httplib::Response& res) {
+               std::int64_t account = accountFor(req);
+               sendJson(res, 200, profileJson(auth::updateProfile(ctx_, account, parseProfile(req.body))).dump());
+           }));
     s.Get("/v1/sync", route("/v1/sync", [this, accountFor](const httplib::Request& req, httplib::Response& res) {
-        accountFor(req);
-        std::optional<std::string> since;
-        if (req.has_param("since"))
-            since = req.get_param_value("since");
-        std::int64_t cursor = parseSince(since);
-        sendJson(res, 200, sync::pull(ctx_, bearerToken(req), cursor));
-    }));
+              accountFor(req);
+              std::optional<std::string> since;
+              if (req.has_param("since"))
+                  since = req.get_param_value("since");
+              std::int64_t cursor = parseSince(since);
+              sendJson(res, 200, sync::pull(ctx_, bearerToken(req), cursor));
+          }));
     s.Post("/v1/sync", route("/v1/sync", [this, accountFor](const httplib::Request& req, httplib::Response& res) {
-        accountFor(req);  // an unknown token is a 401 even when the body is malformed
-        sendJson(res, 200, sync::push(ctx_, bearerToken(req), parsePush(req.body)));
-    }));
+               accountFor(req); // an unknown token is a 401 even when the body is malformed
+               sendJson(res, 200, sync::push(ctx_, bearerToken(req), parsePush(req.body)));
+           }));
     s.Get("/v1/trash", route("/v1/trash", [this](const httplib::Request& req, httplib::Response& res) {
-        sendJson(res, 200, sync::trash(ctx_, bearerToken(req)));
-    }));
-    s.Post("/v1/trash/restore", route("/v1/trash/restore", [this, accountFor](const httplib::Request& req,
-                                                                            httplib::Response& res) {
-        accountFor(req);
-        sendJson(res, 200, sync::restore(ctx_, bearerToken(req), parseId(req.body)));
-    }));
+              sendJson(res, 200, sync::trash(ctx_, bearerToken(req)));
+          }));
+    s.Post("/v1/trash/restore",
+           route("/v1/trash/restore", [this, accountFor](const httplib::Request& req, httplib::Response& res) {
+               accountFor(req);
+               sendJson(res, 200, sync::restore(ctx_, bearerToken(req), parseId(req.body)));
+           }));
 }
 
-}  // namespace velmora::server::http
+} // namespace velmora::server::http

@@ -26,7 +26,7 @@ public:
 
     // Binds and returns the port (the chosen one for port 0), or -1.
     int bind(const std::string& address, int port);
-    void listen();  // serves until stop()
+    void listen(); // serves until stop()
     void stop();
 
 private:
@@ -37,4 +37,4 @@ private:
     int listenSocket_ = -1;
 };
 
-}  // namespace velmora::server::http
+} // namespace velmora::server::http

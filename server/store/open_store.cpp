@@ -15,4 +15,4 @@ std::unique_ptr<Store> openStore(const std::string& url, const std::string& data
     return openSqliteStore(path);
 }
 
-}  // namespace velmora::server::store
+} // namespace velmora::server::store

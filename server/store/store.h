@@ -15,13 +15,13 @@ struct AccountRow {
     std::string username;
     std::string displayName;
     bool showUsername = false;
-    std::string secret;  // sealed TOTP key
+    std::string secret; // sealed TOTP key
     std::int64_t lastStep = 0;
     std::int64_t failCount = 0;
     std::int64_t failSince = 0;
     std::int64_t lockedUntil = 0;
-    std::int64_t seq = 0;        // latest change sequence of the account's records
-    std::int64_t purgedSeq = 0;  // highest sequence of a deletion no longer kept
+    std::int64_t seq = 0;       // latest change sequence of the account's records
+    std::int64_t purgedSeq = 0; // highest sequence of a deletion no longer kept
     std::int64_t createdAt = 0;
 };
 
@@ -29,8 +29,8 @@ struct SignupRow {
     std::string enrollId;
     std::string username;
     std::string displayName;
-    std::string secret;  // sealed
-    std::string client;  // address that started it
+    std::string secret; // sealed
+    std::string client; // address that started it
     std::int64_t failCount = 0;
     std::int64_t expiresAt = 0;
 };
@@ -38,7 +38,7 @@ struct SignupRow {
 struct RecordRow {
     std::string id;
     std::string kind;
-    std::optional<std::string> data;  // compact JSON object text; none when deleted
+    std::optional<std::string> data; // compact JSON object text; none when deleted
     std::int64_t version = 0;
     bool deleted = false;
     std::int64_t seq = 0;
@@ -68,15 +68,15 @@ public:
     virtual std::optional<AccountRow> accountByName(const std::string& username) = 0;
     virtual std::optional<AccountRow> accountById(std::int64_t id) = 0;
     virtual std::optional<std::int64_t> accountIdForToken(const std::string& tokenHash) = 0;
-    virtual std::int64_t insertAccount(const AccountRow& row) = 0;  // UniqueViolation when the name is taken
-    virtual void saveAuthState(const AccountRow& row) = 0;          // lastStep, failCount, failSince, lockedUntil
+    virtual std::int64_t insertAccount(const AccountRow& row) = 0; // UniqueViolation when the name is taken
+    virtual void saveAuthState(const AccountRow& row) = 0;         // lastStep, failCount, failSince, lockedUntil
     virtual void saveProfile(std::int64_t id, const std::string& displayName, bool showUsername) = 0;
     virtual void saveSequence(std::int64_t id, std::int64_t seq) = 0;
-    virtual void deleteAccount(std::int64_t id) = 0;  // with its tokens, records and trash
+    virtual void deleteAccount(std::int64_t id) = 0; // with its tokens, records and trash
 
     virtual std::optional<SignupRow> signup(const std::string& enrollId) = 0;
     virtual std::optional<SignupRow> signupForName(const std::string& username) = 0;
-    virtual void insertSignup(const SignupRow& row) = 0;  // UniqueViolation when the name is pending
+    virtual void insertSignup(const SignupRow& row) = 0; // UniqueViolation when the name is pending
     virtual void saveSignupFails(const std::string& enrollId, std::int64_t failCount) = 0;
     virtual void deleteSignup(const std::string& enrollId) = 0;
     virtual void deleteExpiredSignups(std::int64_t now) = 0;
@@ -97,7 +97,7 @@ public:
     virtual void putTrash(std::int64_t accountId, const TrashRow& row) = 0;
     virtual std::optional<TrashRow> trashEntry(std::int64_t accountId, const std::string& id) = 0;
     virtual void deleteTrash(std::int64_t accountId, const std::string& id) = 0;
-    virtual std::vector<TrashRow> trash(std::int64_t accountId) = 0;  // newest first
+    virtual std::vector<TrashRow> trash(std::int64_t accountId) = 0; // newest first
 
     // Drops trash entries and deletion markers older than `cutoff` (raising each account's purgedSeq), pending
     // sign-ups that expired and rate-limit windows that ended.
@@ -114,4 +114,4 @@ public:
 // "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is a SQLite file path (empty: DIR/velmora.db).
 std::unique_ptr<Store> openStore(const std::string& url, const std::string& dataDir);
 
-}  // namespace velmora::server::store
+} // namespace velmora::server::store

@@ -38,9 +38,11 @@ void appendRecord(std::string& out, const RecordRow& r) {
     }
 }
 
-std::int64_t trashCutoff(const Context& ctx) { return ctx.now() - ctx.limits.trashDays * 86400; }
+std::int64_t trashCutoff(const Context& ctx) {
+    return ctx.now() - ctx.limits.trashDays * 86400;
+}
 
-}  // namespace
+} // namespace
 
 std::string isoUtc(std::int64_t unixSeconds) {
     std::time_t t = static_cast<std::time_t>(unixSeconds);
@@ -54,7 +56,7 @@ std::string isoUtc(std::int64_t unixSeconds) {
 std::string push(Context& ctx, const std::string& token, const http::PushRequest& request) {
     const std::int64_t now = ctx.now();
     auto tx = ctx.store.begin(true);
-    auto account = tx->accountById(auth::authenticate(*tx, token));  // locks the account row
+    auto account = tx->accountById(auth::authenticate(*tx, token)); // locks the account row
     if (!account)
         throw unauthorized();
 
@@ -67,22 +69,22 @@ std::string push(Context& ctx, const std::string& token, const http::PushRequest
         current.emplace(row.id, std::move(row));
 
     std::string applied = "[", conflicts = "[";
-    std::vector<std::string> written;  // ids to write, in first-change order
+    std::vector<std::string> written; // ids to write, in first-change order
     std::unordered_set<std::string> writtenIds;
     for (const auto& change : request.changes) {
         auto it = current.find(change.id);
         RecordRow* stored = it == current.end() ? nullptr : &it->second;
         const std::int64_t storedVersion = stored ? stored->version : 0;
         if (change.base == storedVersion) {
-            RecordRow next{change.id, change.kind, std::nullopt, storedVersion + 1, change.deleted, ++account->seq,
-                           now};
+            RecordRow next{change.id,      change.kind,    std::nullopt, storedVersion + 1,
+                           change.deleted, ++account->seq, now};
             if (change.deleted) {
                 if (stored && !stored->deleted && stored->data)
                     tx->putTrash(account->id, {change.id, stored->kind, stored->data, now, "user"});
             } else {
                 next.data = change.data;
                 if (stored && stored->deleted)
-                    tx->deleteTrash(account->id, change.id);  // brought back by a device: no longer in the trash
+                    tx->deleteTrash(account->id, change.id); // brought back by a device: no longer in the trash
             }
             if (writtenIds.insert(change.id).second)
                 written.push_back(change.id);
@@ -95,8 +97,8 @@ std::string push(Context& ctx, const std::string& token, const http::PushRequest
             continue;
         }
         // A retry of a change whose answer was lost finds its own result stored: answer it as applied.
-        const bool sameAsStored = stored && (change.deleted ? stored->deleted
-                                                            : !stored->deleted && stored->data == change.data);
+        const bool sameAsStored =
+            stored && (change.deleted ? stored->deleted : !stored->deleted && stored->data == change.data);
         if (sameAsStored) {
             if (applied.size() > 1)
                 applied += ',';
@@ -150,7 +152,7 @@ std::string trash(Context& ctx, const std::string& token) {
     bool first = true;
     for (const auto& item : tx->trash(accountId)) {
         if (item.deletedAt < cutoff)
-            continue;  // due for the next purge
+            continue; // due for the next purge
         if (!first)
             out += ',';
         first = false;
@@ -195,4 +197,4 @@ void purgeExpired(Context& ctx) {
     tx->commit();
 }
 
-}  // namespace velmora::server::sync
+} // namespace velmora::server::sync

@@ -20,4 +20,4 @@ void purgeExpired(Context& ctx);
 // "2026-01-09T08:30:00Z"
 std::string isoUtc(std::int64_t unixSeconds);
 
-}  // namespace velmora::server::sync
+} // namespace velmora::server::sync

@@ -21,8 +21,7 @@ namespace velmora::server::tls {
 
 namespace {
 
-template <typename T, void (*Free)(T*)>
-using Owned = std::unique_ptr<T, std::integral_constant<decltype(Free), Free>>;
+template <typename T, void (*Free)(T*)> using Owned = std::unique_ptr<T, std::integral_constant<decltype(Free), Free>>;
 
 void addExtension(X509* cert, int nid, const std::string& value) {
     X509V3_CTX ctx;
@@ -51,7 +50,7 @@ void writeFile(const std::string& path, int mode, const std::function<bool(BIO*)
         throw std::runtime_error("cannot write " + path);
 }
 
-}  // namespace
+} // namespace
 
 void writeSelfSigned(const std::string& certPath, const std::string& keyPath,
                      const std::vector<std::string>& ipAddresses) {
@@ -71,8 +70,8 @@ void writeSelfSigned(const std::string& certPath, const std::string& keyPath,
     X509_NAME* name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Velmora AI"), -1, -1,
                                0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("Velmora sync server"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Velmora sync server"),
+                               -1, -1, 0);
     X509_set_issuer_name(cert.get(), name);
     std::string san;
     for (const auto& ip : ipAddresses)
@@ -111,7 +110,7 @@ std::vector<std::string> addressesFor(const std::string& listen) {
             continue;
         std::string address = text;
         if (address.rfind("fe80", 0) == 0)
-            continue;  // link-local addresses need a zone and make poor pins
+            continue; // link-local addresses need a zone and make poor pins
         if (std::find(out.begin(), out.end(), address) == out.end())
             out.push_back(address);
     }
@@ -119,4 +118,4 @@ std::vector<std::string> addressesFor(const std::string& listen) {
     return out;
 }
 
-}  // namespace velmora::server::tls
+} // namespace velmora::server::tls

@@ -13,4 +13,4 @@ void writeSelfSigned(const std::string& certPath, const std::string& keyPath,
 // The addresses a server listening on `listen` answers on: that address, or every local one for a wildcard.
 std::vector<std::string> addressesFor(const std::string& listen);
 
-}  // namespace velmora::server::tls
+} // namespace velmora::server::tls

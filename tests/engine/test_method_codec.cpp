@@ -52,7 +52,9 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("unknown tag") << QByteArray("\x09", 1);
         QTest::newRow("short int") << QByteArray("\x03\x01\x02", 3);
-        QTest::newRow("length past end") << QByteArray("\x07\x05" "ab", 4);
+        QTest::newRow("length past end") << QByteArray("\x07\x05"
+                                                       "ab",
+                                                       4);
         QTest::newRow("trailing bytes") << QByteArray("\x00\x00", 2);
         QTest::newRow("endless varint") << QByteArray(12, '\xFF');
         QByteArray deep;

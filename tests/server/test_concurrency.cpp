@@ -16,7 +16,8 @@ using nlohmann::ordered_json;
 namespace {
 
 std::string changeBody(const std::string& id, std::int64_t base, const std::string& text) {
-    return ordered_json{{"changes", {{{"id", id}, {"kind", "task"}, {"base", base}, {"data", {{"title", text}}}}}}}.dump();
+    return ordered_json{{"changes", {{{"id", id}, {"kind", "task"}, {"base", base}, {"data", {{"title", text}}}}}}}
+        .dump();
 }
 
 // 32 clients push the same record on the same base at the same moment, spread over `servers`.
@@ -30,11 +31,12 @@ void raceOnOneRecord(const std::vector<ServerProcess*>& servers, const std::stri
         threads.emplace_back([&, i] {
             ServerProcess* server = servers[static_cast<std::size_t>(i) % servers.size()];
             Client client(server->port(), server->certFile());
-            client.get("/healthz");  // connect and handshake before the start signal
+            client.get("/healthz"); // connect and handshake before the start signal
             ++ready;
             while (!go)
                 std::this_thread::yield();
-            replies[static_cast<std::size_t>(i)] = client.post("/v1/sync", changeBody("t_race", 0, "from " + std::to_string(i)), token);
+            replies[static_cast<std::size_t>(i)] =
+                client.post("/v1/sync", changeBody("t_race", 0, "from " + std::to_string(i)), token);
         });
     }
     while (ready < clients)
@@ -92,7 +94,8 @@ TEST(Concurrency, TwoServerProcessesOnOneDatabaseOneWinner) {
 TEST(Concurrency, EveryAppliedChangeSurvivesKill9) {
     TempDir dir;
     TestDatabase db(dir.path());
-    auto server = std::make_unique<ServerProcess>(dir.path(), db.url(), std::vector<std::string>{"--rate-limit", "1000"});
+    auto server =
+        std::make_unique<ServerProcess>(dir.path(), db.url(), std::vector<std::string>{"--rate-limit", "1000"});
     TestAccount a;
     {
         Client client(server->port(), server->certFile());
@@ -112,7 +115,7 @@ TEST(Concurrency, EveryAppliedChangeSurvivesKill9) {
                 std::string body = changeBody(id, versions[id], "w" + std::to_string(i));
                 Reply r = client.post("/v1/sync", body, a.token);
                 if (r.status != 200)
-                    return;  // the server is gone
+                    return; // the server is gone
                 for (const auto& item : r.body["applied"]) {
                     versions[id] = item["version"].get<std::int64_t>();
                     std::lock_guard lock(mutex);
@@ -143,4 +146,4 @@ TEST(Concurrency, EveryAppliedChangeSurvivesKill9) {
     }
 }
 
-}  // namespace
+} // namespace

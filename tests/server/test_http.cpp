@@ -14,7 +14,9 @@ namespace {
 
 class HttpTest : public ::testing::Test {
 protected:
-    HttpTest() : db(dir.path()), server(dir.path(), db.url(), {"--rate-limit", "1000"}), client(server.port(), server.certFile()) {}
+    HttpTest()
+        : db(dir.path()), server(dir.path(), db.url(), {"--rate-limit", "1000"}),
+          client(server.port(), server.certFile()) {}
 
     TempDir dir;
     TestDatabase db;
@@ -28,14 +30,18 @@ TEST_F(HttpTest, AccountAndSyncRoundTrip) {
     EXPECT_EQ(a.username, "round_trip");
     Reply me = client.get("/v1/me", a.token);
     EXPECT_EQ(me.status, 200);
-    EXPECT_EQ(me.body, ordered_json::parse(R"({"username":"round_trip","displayName":"Test @Round_Trip","showUsername":false})"));
+    EXPECT_EQ(me.body, ordered_json::parse(
+                           R"({"username":"round_trip","displayName":"Test @Round_Trip","showUsername":false})"));
 
-    Reply profile = client.postJson("/v1/profile", ordered_json{{"displayName", "أبو ندوان"}, {"showUsername", true}}, a.token);
+    Reply profile =
+        client.postJson("/v1/profile", ordered_json{{"displayName", "أبو ندوان"}, {"showUsername", true}}, a.token);
     EXPECT_EQ(profile.status, 200);
     EXPECT_EQ(profile.body["displayName"], "أبو ندوان");
 
-    Reply pushed = client.post("/v1/sync", R"({"changes":[{"id":"t_1","kind":"task","base":0,"data":{"title":"شراء خبز"}},
-        {"id":"t_2","kind":"task","base":0,"data":{"title":"b"}}]})", a.token);
+    Reply pushed =
+        client.post("/v1/sync", R"({"changes":[{"id":"t_1","kind":"task","base":0,"data":{"title":"شراء خبز"}},
+        {"id":"t_2","kind":"task","base":0,"data":{"title":"b"}}]})",
+                    a.token);
     ASSERT_EQ(pushed.status, 200) << pushed.raw;
     EXPECT_EQ(pushed.body["applied"].size(), 2u);
     Reply pulled = client.get("/v1/sync?since=0", a.token);
@@ -44,8 +50,9 @@ TEST_F(HttpTest, AccountAndSyncRoundTrip) {
 
     client.post("/v1/sync", R"({"changes":[{"id":"t_2","kind":"task","base":1,"deleted":true}]})", a.token);
     Reply delta = client.get("/v1/sync?since=2", a.token);
-    EXPECT_EQ(delta.body, ordered_json::parse(
-        R"({"full":false,"records":[{"id":"t_2","kind":"task","version":2,"deleted":true}],"cursor":3})"));
+    EXPECT_EQ(delta.body,
+              ordered_json::parse(
+                  R"({"full":false,"records":[{"id":"t_2","kind":"task","version":2,"deleted":true}],"cursor":3})"));
     Reply trash = client.get("/v1/trash", a.token);
     ASSERT_EQ(trash.body["items"].size(), 1u);
     EXPECT_EQ(trash.body["items"][0]["data"]["title"], "b");
@@ -53,7 +60,8 @@ TEST_F(HttpTest, AccountAndSyncRoundTrip) {
     EXPECT_EQ(client.get("/v1/sync?since=3", a.token).body["records"][0]["version"], 3);
     EXPECT_EQ(client.postJson("/v1/trash/restore", ordered_json{{"id", "t_2"}}, a.token).status, 404);
 
-    Reply wrong = client.postJson("/v1/login", ordered_json{{"username", "round_trip"}, {"code", "12"}, {"device", "x"}});
+    Reply wrong =
+        client.postJson("/v1/login", ordered_json{{"username", "round_trip"}, {"code", "12"}, {"device", "x"}});
     EXPECT_EQ(wrong.status, 403);
     EXPECT_EQ(wrong.body, ordered_json::parse(R"({"error":"wrong_code","left":4})"));
 
@@ -69,13 +77,17 @@ TEST_F(HttpTest, AccountAndSyncRoundTrip) {
 
 TEST_F(HttpTest, EveryAccountEndpointAnswers401WithoutAValidToken) {
     TestAccount owner = signUp(client, "owner");
-    client.post("/v1/sync", R"({"changes":[{"id":"t_secret","kind":"task","base":0,"data":{"t":"hidden"}}]})", owner.token);
+    client.post("/v1/sync", R"({"changes":[{"id":"t_secret","kind":"task","base":0,"data":{"t":"hidden"}}]})",
+                owner.token);
     TestAccount revoked = signUp(client, "revoked");
     client.post("/v1/logout", std::string("{}"), revoked.token);
 
     const std::vector<std::pair<std::string, std::string>> tokens = {
-        {"none", ""}, {"garbage", "not-a-token"}, {"revoked", revoked.token},
-        {"owner's token cut short", owner.token.substr(0, 20)}, {"very long", std::string(5000, 'A')}};
+        {"none", ""},
+        {"garbage", "not-a-token"},
+        {"revoked", revoked.token},
+        {"owner's token cut short", owner.token.substr(0, 20)},
+        {"very long", std::string(5000, 'A')}};
     struct Call {
         const char* method;
         const char* path;
@@ -95,7 +107,8 @@ TEST_F(HttpTest, EveryAccountEndpointAnswers401WithoutAValidToken) {
     };
     for (const auto& [label, token] : tokens) {
         for (const auto& call : calls) {
-            Reply r = std::string(call.method) == "GET" ? client.get(call.path, token) : client.post(call.path, std::string(call.body), token);
+            Reply r = std::string(call.method) == "GET" ? client.get(call.path, token)
+                                                        : client.post(call.path, std::string(call.body), token);
             EXPECT_EQ(r.status, 401) << label << " " << call.method << " " << call.path;
             EXPECT_EQ(r.raw, R"({"error":"unauthorized"})") << label << " " << call.path;
         }
@@ -109,7 +122,7 @@ TEST_F(HttpTest, EveryAccountEndpointAnswers401WithoutAValidToken) {
 
 TEST_F(HttpTest, MalformedBodiesGetClean4xxAndTheServerKeepsServing) {
     TestAccount a = signUp(client, "malformed");
-    const std::string deep = std::string(10000, '{') ;
+    const std::string deep = std::string(10000, '{');
     struct Case {
         const char* path;
         std::string body;
@@ -147,13 +160,15 @@ TEST_F(HttpTest, MalformedBodiesGetClean4xxAndTheServerKeepsServing) {
         EXPECT_EQ(r.error(), c.error) << c.path << " " << c.body.substr(0, 60);
     }
     // SQL-looking and non-ASCII record ids are data like any other.
-    Reply odd = client.post("/v1/sync", R"({"changes":[{"id":"'); DELETE FROM records; --","kind":"task","base":0,"data":{}},
-        {"id":"مهمة_١","kind":"مهمة","base":0,"data":{"x":"\u0000"}}]})", a.token);
+    Reply odd =
+        client.post("/v1/sync", R"({"changes":[{"id":"'); DELETE FROM records; --","kind":"task","base":0,"data":{}},
+        {"id":"مهمة_١","kind":"مهمة","base":0,"data":{"x":"\u0000"}}]})",
+                    a.token);
     EXPECT_EQ(odd.body["applied"].size(), 2u) << odd.raw;
     EXPECT_EQ(client.get("/v1/sync?since=0", a.token).body["records"].size(), 2u);
 
     Reply huge = client.post("/v1/sync", std::string(10 * 1024 * 1024, 'x'), a.token);
-    EXPECT_TRUE(huge.status == 413 || huge.status == 0) << huge.status;  // the server may close while we send
+    EXPECT_TRUE(huge.status == 413 || huge.status == 0) << huge.status; // the server may close while we send
     Client fresh(server.port(), server.certFile());
     EXPECT_EQ(fresh.get("/healthz").status, 200);
     EXPECT_EQ(fresh.get("/v1/me", a.token).status, 200);
@@ -176,7 +191,7 @@ TEST(HttpLimits, AccountEndpointsAreRateLimitedPerAddress) {
         }
     }
     EXPECT_GE(tooMany, 2);
-    EXPECT_EQ(client.get("/healthz").status, 200);  // other routes are not limited
+    EXPECT_EQ(client.get("/healthz").status, 200); // other routes are not limited
 }
 
 TEST(HttpStart, HelpAndCertificate) {
@@ -200,8 +215,8 @@ TEST(HttpStart, HelpAndCertificate) {
     };
     EXPECT_EQ(mode("key.pem"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(mode("server.key"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_EQ(server.terminate(), 0);  // SIGTERM: a clean exit with status 0
+    EXPECT_EQ(server.terminate(), 0); // SIGTERM: a clean exit with status 0
     EXPECT_NE(server.output().find("stopped"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

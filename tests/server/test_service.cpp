@@ -85,7 +85,9 @@ TEST_F(ServiceTest, WrongCodesSpreadOverMoreThanTheWindowDoNotLock) {
     auto [token, key] = signUp("spread");
     for (int i = 0; i < 8; ++i) {
         clock += 4 * 60;
-        auto e = errorOf([&] { auth::login(ctx, {"spread", "999999" == test::codeFor(key, clock) ? "888888" : "999999", ""}); });
+        auto e = errorOf([&] {
+            auth::login(ctx, {"spread", "999999" == test::codeFor(key, clock) ? "888888" : "999999", ""});
+        });
         EXPECT_EQ(e.code, "wrong_code");
         EXPECT_GE(e.extraValue, 1);
     }
@@ -140,7 +142,9 @@ TEST_F(ServiceTest, WrongCodesEndAnEnrolment) {
     const std::string wrong = test::codeFor(key, clock) == "000000" ? "111111" : "000000";
     for (int left = 4; left >= 0; --left)
         EXPECT_EQ(errorOf([&] { auth::signupFinish(ctx, {started.enrollId, wrong, ""}); }).extraValue, left);
-    EXPECT_EQ(errorOf([&] { auth::signupFinish(ctx, {started.enrollId, test::codeFor(key, clock), ""}); }).code,
+    EXPECT_EQ(errorOf([&] {
+                  auth::signupFinish(ctx, {started.enrollId, test::codeFor(key, clock), ""});
+              }).code,
               "signup_expired");
 }
 
@@ -152,7 +156,7 @@ TEST_F(ServiceTest, RateLimitPerAddressHoldsAcrossRestarts) {
     Context restarted = context();
     restarted.limits.accountRequestsPerMinute = 3;
     EXPECT_EQ(errorOf([&] { auth::checkRateLimit(restarted, "10.9.9.9"); }).status, 429);
-    auth::checkRateLimit(restarted, "10.9.9.8");  // another address has its own count
+    auth::checkRateLimit(restarted, "10.9.9.8"); // another address has its own count
     clock += 60;
     auth::checkRateLimit(restarted, "10.9.9.9");
 }
@@ -208,7 +212,7 @@ TEST_F(ServiceTest, PullListsEverythingOrTheChangesSinceTheCursor) {
                                                 {"id":"t_3","kind":"task","version":2,"data":{"n":33}}])"));
     EXPECT_EQ(pull(token, 7)["records"].size(), 0u);
     json full = pull(token, 0);
-    EXPECT_EQ(full["records"].size(), 4u);  // deletions are not listed in a full answer
+    EXPECT_EQ(full["records"].size(), 4u); // deletions are not listed in a full answer
     // A cursor this server never gave (say, from before a restore of an older backup) gets everything.
     EXPECT_TRUE(pull(token, 99)["full"]);
 }
@@ -223,7 +227,7 @@ TEST_F(ServiceTest, DeletionsGoToTheTrashForThirtyDays) {
 
     json items = json::parse(sync::trash(ctx, token))["items"];
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0]["id"], "t_1");  // newest first
+    EXPECT_EQ(items[0]["id"], "t_1"); // newest first
     EXPECT_EQ(items[1]["data"], json::parse(R"({"name":"Cash"})"));
     EXPECT_EQ(items[1]["deletedBy"], "user");
     EXPECT_EQ(items[1]["deletedAt"], sync::isoUtc(clock - 3600));
@@ -231,7 +235,8 @@ TEST_F(ServiceTest, DeletionsGoToTheTrashForThirtyDays) {
     json restored = json::parse(sync::restore(ctx, token, {"a_1"}));
     EXPECT_EQ(restored["version"], 3);
     json delta = pull(token, 4);
-    EXPECT_EQ(delta["records"].back(), json::parse(R"({"id":"a_1","kind":"account","version":3,"data":{"name":"Cash"}})"));
+    EXPECT_EQ(delta["records"].back(),
+              json::parse(R"({"id":"a_1","kind":"account","version":3,"data":{"name":"Cash"}})"));
     EXPECT_EQ(errorOf([&] { sync::restore(ctx, token, {"a_1"}); }).status, 404);
     EXPECT_EQ(json::parse(sync::trash(ctx, token))["items"].size(), 1u);
 
@@ -281,4 +286,4 @@ TEST_F(ServiceTest, ProfileAndLogout) {
     EXPECT_EQ(errorOf([&] { auth::authenticate(*tx, token); }).status, 401);
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,7 @@ using namespace velmora::server;
 TEST(Totp, Rfc6238Sha1Vectors) {
     const std::string key = "12345678901234567890";
     const std::pair<std::int64_t, std::uint32_t> vectors[] = {
-        {59, 94287082},         {1111111109, 7081804}, {1111111111, 14050471},
+        {59, 94287082},         {1111111109, 7081804},  {1111111111, 14050471},
         {1234567890, 89005924}, {2000000000, 69279037}, {20000000000, 65353130},
     };
     for (auto [time, code] : vectors)
@@ -50,13 +50,16 @@ TEST(Totp, Base32RoundTripAndOtpauthUri) {
     EXPECT_EQ(auth::base32Decode(text), key);
     EXPECT_EQ(auth::base32Encode("foobar"), "MZXW6YTBOI");
     EXPECT_FALSE(auth::base32Decode("ABC1"));
-    EXPECT_EQ(auth::otpauthUri("reader_99", "ABCD"),
-              "otpauth://totp/Velmora%20AI:reader_99?secret=ABCD&issuer=Velmora%20AI&algorithm=SHA1&digits=6&period=30");
+    EXPECT_EQ(
+        auth::otpauthUri("reader_99", "ABCD"),
+        "otpauth://totp/Velmora%20AI:reader_99?secret=ABCD&issuer=Velmora%20AI&algorithm=SHA1&digits=6&period=30");
 }
 
 TEST(Names, Usernames) {
-    const std::map<std::string, std::string> valid = {
-        {"@Reader_99", "reader_99"}, {"  abc  ", "abc"}, {"a.b_c", "a.b_c"}, {"abcdefghijklmnopqrst", "abcdefghijklmnopqrst"}};
+    const std::map<std::string, std::string> valid = {{"@Reader_99", "reader_99"},
+                                                      {"  abc  ", "abc"},
+                                                      {"a.b_c", "a.b_c"},
+                                                      {"abcdefghijklmnopqrst", "abcdefghijklmnopqrst"}};
     for (const auto& [typed, normal] : valid)
         EXPECT_EQ(auth::normalizeUsername(typed), normal) << typed;
     for (const char* typed : {"ab", "@ab", ".abc", "abc.", "a..b", "abc-d", "abcdefghijklmnopqrstu", "@@abc", "a b c",
@@ -67,7 +70,8 @@ TEST(Names, Usernames) {
 TEST(Names, DisplayNames) {
     EXPECT_EQ(auth::normalizeDisplayName("  Abu \t\n  Nadwan  "), "Abu Nadwan");
     EXPECT_EQ(auth::normalizeDisplayName("a b"), "a b");
-    EXPECT_EQ(auth::normalizeDisplayName("\xd8\xa3\xd8\xa8\xd9\x88"), "\xd8\xa3\xd8\xa8\xd9\x88");  // Arabic, 3 code points
+    EXPECT_EQ(auth::normalizeDisplayName("\xd8\xa3\xd8\xa8\xd9\x88"),
+              "\xd8\xa3\xd8\xa8\xd9\x88"); // Arabic, 3 code points
     EXPECT_FALSE(auth::normalizeDisplayName(" a "));
     EXPECT_FALSE(auth::normalizeDisplayName(std::string(41, 'x')));
     EXPECT_TRUE(auth::normalizeDisplayName(std::string(40, 'x')));
@@ -77,7 +81,9 @@ TEST(Names, DisplayNames) {
         arabic += "\xd8\xa8";
     EXPECT_TRUE(auth::normalizeDisplayName(arabic));
     EXPECT_FALSE(auth::normalizeDisplayName("\xff\xfe"));
-    EXPECT_EQ(auth::normalizeDisplayName("a\xe3\x80\x80\xe3\x80\x80" "b"), "a b");  // ideographic spaces fold
+    EXPECT_EQ(auth::normalizeDisplayName("a\xe3\x80\x80\xe3\x80\x80"
+                                         "b"),
+              "a b"); // ideographic spaces fold
 }
 
 TEST(SecretBox, SealsAndRefusesTamperingOrOtherContext) {
@@ -93,7 +99,7 @@ TEST(SecretBox, SealsAndRefusesTamperingOrOtherContext) {
     EXPECT_FALSE(box.open(auth::base64Encode(tampered), "alice"));
     key[0] = 8;
     EXPECT_FALSE(auth::SecretBox(key).open(sealed, "alice"));
-    EXPECT_NE(box.seal("same", "alice"), box.seal("same", "alice"));  // fresh nonce every time
+    EXPECT_NE(box.seal("same", "alice"), box.seal("same", "alice")); // fresh nonce every time
 }
 
 namespace {
@@ -105,7 +111,7 @@ int statusOf(const std::function<void()>& parse) {
         return e.status;
     }
 }
-}  // namespace
+} // namespace
 
 TEST(Requests, MalformedBodiesAreRefusedCleanly) {
     const std::string deep = std::string(10000, '[') + std::string(10000, ']');
@@ -137,11 +143,12 @@ TEST(Requests, MalformedBodiesAreRefusedCleanly) {
 
     std::string many = R"({"changes":[)";
     for (int i = 0; i < 1001; ++i)
-        many += std::string(i ? "," : "") + R"({"id":"t)" + std::to_string(i) + R"(","kind":"task","base":0,"data":{}})";
+        many +=
+            std::string(i ? "," : "") + R"({"id":"t)" + std::to_string(i) + R"(","kind":"task","base":0,"data":{}})";
     many += "]}";
     EXPECT_EQ(statusOf([&] { http::parsePush(many); }), 413);
-    const std::string big = R"({"changes":[{"id":"t","kind":"task","base":0,"data":{"x":")" +
-                            std::string(256 * 1024, 'a') + R"("}}]})";
+    const std::string big =
+        R"({"changes":[{"id":"t","kind":"task","base":0,"data":{"x":")" + std::string(256 * 1024, 'a') + R"("}}]})";
     EXPECT_EQ(statusOf([&] { http::parsePush(big); }), 413);
 
     for (const char* body : {R"({"username":1,"displayName":"ab"})", R"({"username":"abc"})", "[]", "null"})
@@ -157,9 +164,9 @@ TEST(Requests, MalformedBodiesAreRefusedCleanly) {
 }
 
 TEST(Requests, GoodBodiesParse) {
-    auto push = http::parsePush(
-        R"({"changes":[{"id":"t_1","kind":"task","base":3,"data":{"title":"مهمة","done":false}},)"
-        R"({"id":"t_2","kind":"task","base":1,"deleted":true}]})");
+    auto push =
+        http::parsePush(R"({"changes":[{"id":"t_1","kind":"task","base":3,"data":{"title":"مهمة","done":false}},)"
+                        R"({"id":"t_2","kind":"task","base":1,"deleted":true}]})");
     ASSERT_EQ(push.changes.size(), 2u);
     EXPECT_EQ(push.changes[0].base, 3);
     EXPECT_EQ(push.changes[0].data, R"({"title":"مهمة","done":false})");
@@ -172,8 +179,8 @@ TEST(Requests, GoodBodiesParse) {
 }
 
 TEST(Options, CommandLineOverEnvironmentOverDefaults) {
-    std::map<std::string, std::string> env = {{"HOME", "/home/u"}, {"VELMORA_SERVER_PORT", "9000"},
-                                              {"VELMORA_SERVER_LISTEN", "0.0.0.0"}};
+    std::map<std::string, std::string> env = {
+        {"HOME", "/home/u"}, {"VELMORA_SERVER_PORT", "9000"}, {"VELMORA_SERVER_LISTEN", "0.0.0.0"}};
     auto getenv = [&](const char* name) -> const char* {
         auto it = env.find(name);
         return it == env.end() ? nullptr : it->second.c_str();

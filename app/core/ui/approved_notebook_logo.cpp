@@ -39,7 +39,9 @@ ApprovedNotebookLogo::ApprovedNotebookLogo(int size, QWidget* parent) : QWidget(
     setFixedSize(size, size);
 }
 
-void ApprovedNotebookLogo::setAssetsDir(const QString& dir) { assetsDir() = dir; }
+void ApprovedNotebookLogo::setAssetsDir(const QString& dir) {
+    assetsDir() = dir;
+}
 
 const QImage& ApprovedNotebookLogo::image() {
     static const QImage loaded = [] {

@@ -42,12 +42,16 @@ HeaderPill::HeaderPill(bool clickable, QWidget* parent)
     }
 }
 
-void HeaderPill::setIcon(const QPixmap& icon) { icon_->setPixmap(icon); }
+void HeaderPill::setIcon(const QPixmap& icon) {
+    icon_->setPixmap(icon);
+}
 void HeaderPill::setText(const QString& text) {
     text_->setText(text);
     setAccessibleName(text);
 }
-QString HeaderPill::text() const { return text_->text(); }
+QString HeaderPill::text() const {
+    return text_->text();
+}
 
 void HeaderPill::setColors(const QColor& background, const QColor& ink) {
     background_ = background;
@@ -75,7 +79,8 @@ void HeaderPill::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void HeaderPill::keyPressEvent(QKeyEvent* event) {
-    if (clickable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space))
+    if (clickable_ &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space))
         emit clicked();
     else
         QWidget::keyPressEvent(event);
@@ -197,7 +202,9 @@ void HeaderBar::setClockText(const QString& text) {
     clockPill_->setText(text);
 }
 
-QString HeaderBar::clockText() const { return clockPill_->text(); }
+QString HeaderBar::clockText() const {
+    return clockPill_->text();
+}
 
 void HeaderBar::setMaximized(bool maximized) {
     if (maximized == maximized_)
@@ -286,7 +293,9 @@ void HeaderBar::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-void HeaderBar::mouseReleaseEvent(QMouseEvent*) { pressed_ = false; }
+void HeaderBar::mouseReleaseEvent(QMouseEvent*) {
+    pressed_ = false;
+}
 
 void HeaderBar::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)

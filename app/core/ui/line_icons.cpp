@@ -78,8 +78,8 @@ void paintLineIcon(QPainter& p, LineIcon icon, const QRectF& box, const QColor& 
         p.drawLine(QPointF(17, 7), QPointF(7, 17));
         break;
     case LineIcon::Edit:
-        p.drawPolygon(QPolygonF({QPointF(4, 20), QPointF(5, 15.5), QPointF(15.5, 5), QPointF(19, 8.5),
-                                 QPointF(8.5, 19)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(4, 20), QPointF(5, 15.5), QPointF(15.5, 5), QPointF(19, 8.5), QPointF(8.5, 19)}));
         p.drawLine(QPointF(13, 7.5), QPointF(16.5, 11));
         break;
     case LineIcon::Delete:

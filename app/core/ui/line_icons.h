@@ -9,9 +9,33 @@ class QRectF;
 
 // The few line icons of the notebook, drawn with the painter so they look alike on every system.
 enum class LineIcon {
-    Menu, Globe, Clock, Sun, Moon, Minimize, Maximize, Restore, Close, Edit, Delete, Warning,
-    ChevronLeft, ChevronRight, Book, Wallet, Settings, Person, Logout, Login, PersonAdd, Power, Sparkle,
-    PaperClip, Translate, Trash, Sync,
+    Menu,
+    Globe,
+    Clock,
+    Sun,
+    Moon,
+    Minimize,
+    Maximize,
+    Restore,
+    Close,
+    Edit,
+    Delete,
+    Warning,
+    ChevronLeft,
+    ChevronRight,
+    Book,
+    Wallet,
+    Settings,
+    Person,
+    Logout,
+    Login,
+    PersonAdd,
+    Power,
+    Sparkle,
+    PaperClip,
+    Translate,
+    Trash,
+    Sync,
 };
 
 void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QColor& color);

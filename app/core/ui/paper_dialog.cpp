@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 PaperDialog::PaperDialog(QWidget* host, Qt::LayoutDirection direction)
-    : QWidget(host->window()), card_(new QWidget(this)), titleIcon_(new QLabel(card_)),
-      titleText_(new QLabel(card_)), body_(new QVBoxLayout), buttons_(new QHBoxLayout) {
+    : QWidget(host->window()), card_(new QWidget(this)), titleIcon_(new QLabel(card_)), titleText_(new QLabel(card_)),
+      body_(new QVBoxLayout), buttons_(new QHBoxLayout) {
     setObjectName(QStringLiteral("paperDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(direction);
@@ -58,7 +58,9 @@ void PaperDialog::setTitle(const QPixmap& icon, const QString& title) {
     titleText_->setText(title);
 }
 
-QString PaperDialog::title() const { return titleText_->text(); }
+QString PaperDialog::title() const {
+    return titleText_->text();
+}
 
 void PaperDialog::open() {
     previousFocus_ = QApplication::focusWidget();

@@ -6,8 +6,12 @@ PaperTheme paperTheme(int index) {
     case 1:
         return {QColor(0xFFFFFFFFu), lightInk, QColor(0xFFEAE4D7u), QColor(0xFFF4EFE6u), QColor(0xFFE2DBD0u), false};
     case 2:
-        return {QColor(0xFF2E2A27u), QColor(0xFFEDE7DCu), QColor(0xFF23201Eu), QColor(0xFF1B1917u),
-                QColor(255, 255, 255, int(0.12 * 255 + 0.5)), true};
+        return {QColor(0xFF2E2A27u),
+                QColor(0xFFEDE7DCu),
+                QColor(0xFF23201Eu),
+                QColor(0xFF1B1917u),
+                QColor(255, 255, 255, int(0.12 * 255 + 0.5)),
+                true};
     default:
         return {QColor(0xFFFAF6EEu), lightInk, QColor(0xFFEAE4D7u), QColor(0xFFF4EFE6u), QColor(0xFFE2DBD0u), false};
     }
@@ -24,4 +28,6 @@ QString paperThemeName(int index, bool english) {
     }
 }
 
-int nextThemeOnSwitch(int index) { return index == 2 ? 0 : 2; }
+int nextThemeOnSwitch(int index) {
+    return index == 2 ? 0 : 2;
+}

@@ -21,7 +21,9 @@ std::optional<bool> nextConfirm;
 std::optional<QString> nextMenuChoice;
 QString lastWarningText;
 
-QString pick(bool english, const QString& ar, const QString& en) { return english ? en : ar; }
+QString pick(bool english, const QString& ar, const QString& en) {
+    return english ? en : ar;
+}
 
 QPushButton* plainButton(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -76,8 +78,8 @@ void confirmDelete(QWidget* parent, bool english, const QString& ar, const QStri
     dialog->body()->addWidget(message);
     auto* no = plainButton(pick(english, QStringLiteral("لا، تراجع"), QStringLiteral("No, keep it")), dialog);
     no->setObjectName(QStringLiteral("confirmNo"));
-    auto* yes = filledButton(pick(english, QStringLiteral("نعم، احذف"), QStringLiteral("Yes, delete")),
-                             palette::danger, dialog);
+    auto* yes = filledButton(pick(english, QStringLiteral("نعم، احذف"), QStringLiteral("Yes, delete")), palette::danger,
+                             dialog);
     yes->setObjectName(QStringLiteral("confirmYes"));
     dialog->buttons()->addWidget(no);
     dialog->buttons()->addWidget(yes);
@@ -125,9 +127,8 @@ void showEditDialog(QWidget* parent, bool english, FieldBuilder fields, SaveCall
 
     auto* cancel = plainButton(pick(english, QStringLiteral("إلغاء"), QStringLiteral("Cancel")), dialog);
     cancel->setObjectName(QStringLiteral("editCancel"));
-    auto* saveButton =
-        filledButton(pick(english, QStringLiteral("حفظ التعديل"), QStringLiteral("Save Changes")), palette::brown,
-                     dialog);
+    auto* saveButton = filledButton(pick(english, QStringLiteral("حفظ التعديل"), QStringLiteral("Save Changes")),
+                                    palette::brown, dialog);
     saveButton->setObjectName(QStringLiteral("editSave"));
     saveButton->setAutoDefault(false);
     dialog->buttons()->addWidget(cancel);
@@ -200,8 +201,7 @@ void runMenuChoice(const ItemMenu& menu, const QString& value, std::function<voi
     });
 }
 
-void showItemMenu(QWidget* parent, bool english, const QPoint& globalPos, ItemMenu menu,
-                  std::function<void()> done) {
+void showItemMenu(QWidget* parent, bool english, const QPoint& globalPos, ItemMenu menu, std::function<void()> done) {
     if (nextMenuChoice) {
         runMenuChoice(menu, *std::exchange(nextMenuChoice, std::nullopt), std::move(done));
         return;
@@ -220,10 +220,18 @@ void showItemMenu(QWidget* parent, bool english, const QPoint& globalPos, ItemMe
 }
 
 namespace testing {
-void setNextConfirmAnswer(bool yes) { nextConfirm = yes; }
-void setNextMenuChoice(const QString& value) { nextMenuChoice = value; }
-QString lastWarning() { return lastWarningText; }
-void clearWarnings() { lastWarningText.clear(); }
+void setNextConfirmAnswer(bool yes) {
+    nextConfirm = yes;
+}
+void setNextMenuChoice(const QString& value) {
+    nextMenuChoice = value;
+}
+QString lastWarning() {
+    return lastWarningText;
+}
+void clearWarnings() {
+    lastWarningText.clear();
+}
 } // namespace testing
 
 } // namespace dialogs

@@ -22,8 +22,7 @@ void warn(QWidget* context, bool english, const QString& ar, const QString& en);
 
 // "Are you sure?" with the caller's message. done(true) only for "Yes, delete"; "No, keep it", Escape and a
 // tap outside the dialog give done(false).
-void confirmDelete(QWidget* parent, bool english, const QString& ar, const QString& en,
-                   std::function<void(bool)> done);
+void confirmDelete(QWidget* parent, bool english, const QString& ar, const QString& en, std::function<void(bool)> done);
 
 // The edit dialog. The field builder makes the body (shown in a box 400 wide); it is called again, replacing
 // the body, whenever the callback it is given is called (keep field values outside the widgets for that).

@@ -137,8 +137,8 @@ void SideMenu::rebuild() {
     }
     auto t = [this](const char* ar, const char* en) { return QString::fromUtf8(english_ ? en : ar); };
     auto add = [this](LineIcon icon, const QString& title, Entry entry, const QString& sub = {}, bool strong = false) {
-        panelLayout_->addWidget(
-            new MenuRow(icon, title, sub, strong, english_, [this, entry] { choose(entry); }, panel_));
+        panelLayout_->addWidget(new MenuRow(
+            icon, title, sub, strong, english_, [this, entry] { choose(entry); }, panel_));
     };
 
     // Account header on dark brown: logo on a round cream badge, the name and a second line.
@@ -168,7 +168,8 @@ void SideMenu::rebuild() {
     second->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (account_) {
         name->setText(account_->displayName);
-        second->setText(QStringLiteral("@") + account_->username + QStringLiteral("  •  ") + t("vidozovu متزامنة", "Synced"));
+        second->setText(QStringLiteral("@") + account_->username + QStringLiteral("  •  ") +
+                        t("vidozovu متزامنة", "Synced"));
     } else {
         name->setText(t("بدون حساب", "No account"));
         second->setText(t("البيانات على هذا الجهاز فقط", "Data on this device only"));

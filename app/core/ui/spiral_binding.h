@@ -12,7 +12,7 @@ struct SpiralRing {
 };
 struct SpiralGeometry {
     static constexpr double stripWidth = 46;
-    static constexpr double ringPitch = 34;  // one ring per 34 px of height
+    static constexpr double ringPitch = 34; // one ring per 34 px of height
     static constexpr double ringHeight = 22;
     static constexpr double holeDiameter = 11;
     static constexpr double wireOverhang = 6; // the wire reaches this far outside the strip's left edge

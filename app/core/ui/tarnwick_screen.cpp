@@ -100,9 +100,13 @@ TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
         hooks.started(*this);
 }
 
-TarnwickScreen::~TarnwickScreen() { state_->dispose(); }
+TarnwickScreen::~TarnwickScreen() {
+    state_->dispose();
+}
 
-QWidget* TarnwickScreen::currentSpread() const { return spreads_->currentWidget(); }
+QWidget* TarnwickScreen::currentSpread() const {
+    return spreads_->currentWidget();
+}
 
 void TarnwickScreen::selectSpread(int index) {
     if (state_->spreadIndex == index)

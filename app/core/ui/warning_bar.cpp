@@ -44,7 +44,9 @@ WarningBar* WarningBar::show(QWidget* context, const QString& text, Qt::LayoutDi
     return bar;
 }
 
-QString WarningBar::text() const { return label_->text(); }
+QString WarningBar::text() const {
+    return label_->text();
+}
 
 void WarningBar::place() {
     QWidget* window = parentWidget();
@@ -61,8 +63,8 @@ void WarningBar::paintEvent(QPaintEvent*) {
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     p.fillPath(path, QColor(0x3E, 0x27, 0x23));
     // The red accent along the reading start.
-    const QRectF accent = layoutDirection() == Qt::LeftToRight ? QRectF(0, 0, 6, height())
-                                                               : QRectF(width() - 6, 0, 6, height());
+    const QRectF accent =
+        layoutDirection() == Qt::LeftToRight ? QRectF(0, 0, 6, height()) : QRectF(width() - 6, 0, 6, height());
     p.setClipPath(path);
     p.fillRect(accent, palette::danger);
 }

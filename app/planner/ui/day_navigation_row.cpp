@@ -47,4 +47,6 @@ void DayNavigationRow::setDay(const QDate& day, bool english, bool darkPaper) {
     setStyleSheetIfChanged(date_, QStringLiteral("color: %1;").arg(brown.name()));
 }
 
-QString DayNavigationRow::dateText() const { return date_->text(); }
+QString DayNavigationRow::dateText() const {
+    return date_->text();
+}

@@ -17,7 +17,9 @@
 namespace {
 constexpr int kPadding = 8;
 
-QColor cardColor(bool dark) { return dark ? QColor(0x3A, 0x35, 0x31) : QColor(Qt::white); }
+QColor cardColor(bool dark) {
+    return dark ? QColor(0x3A, 0x35, 0x31) : QColor(Qt::white);
+}
 } // namespace
 
 QRectF CalendarGridGeometry::cellRect(int index) const {
@@ -163,7 +165,9 @@ void MiniCalendar::setModel(MiniCalendarModel model) {
     refresh();
 }
 
-QString MiniCalendar::monthTitle() const { return title_->text(); }
+QString MiniCalendar::monthTitle() const {
+    return title_->text();
+}
 
 QStringList MiniCalendar::weekdayTitles() const {
     QStringList out;

@@ -16,7 +16,9 @@ void calendarFrame(QPainter& p, const QRectF& b) {
                QPointF(b.left() + b.width() * 0.68, b.top() + b.height() * 0.28));
 }
 
-QPointF at(const QRectF& b, double x, double y) { return {b.left() + b.width() * x, b.top() + b.height() * y}; }
+QPointF at(const QRectF& b, double x, double y) {
+    return {b.left() + b.width() * x, b.top() + b.height() * y};
+}
 
 } // namespace
 

@@ -9,8 +9,20 @@ class QRectF;
 
 // The small icons of the planner pages that the frame's icon set does not have, drawn with the painter so they
 // look alike on every system.
-enum class PlannerIcon { Calendar, CalendarCheck, CalendarBusy, ListAdd, Send, Plus, CheckCircle, Undo, Repeat,
-                         ChevronDown, ChevronAlong, Clock };
+enum class PlannerIcon {
+    Calendar,
+    CalendarCheck,
+    CalendarBusy,
+    ListAdd,
+    Send,
+    Plus,
+    CheckCircle,
+    Undo,
+    Repeat,
+    ChevronDown,
+    ChevronAlong,
+    Clock
+};
 
 // ChevronAlong points along the reading direction: right in left-to-right text, left otherwise; Send too.
 void paintPlannerIcon(QPainter& painter, PlannerIcon icon, const QRectF& box, const QColor& color,

@@ -5,7 +5,9 @@
 
 namespace planner_pages {
 
-QWidget* makeTasksPageContent(TarnwickScreenState& state, QWidget* parent) { return new TasksPage(state, parent); }
+QWidget* makeTasksPageContent(TarnwickScreenState& state, QWidget* parent) {
+    return new TasksPage(state, parent);
+}
 
 QWidget* makeSchedulePageContent(TarnwickScreenState& state, QWidget* dayNavigationRow, QWidget* parent) {
     return new SchedulePage(state, dayNavigationRow, parent);

@@ -83,8 +83,7 @@ void PlannerSpread::refresh() {
 
 void PlannerSpread::placeCalendar() {
     // Pinned to the top corner where reading ends: right in English, left in Arabic.
-    const int x = state_.isEnglish() ? schedulePage_->width() - calendarSide - MiniCalendar::cardWidth
-                                     : calendarSide;
+    const int x = state_.isEnglish() ? schedulePage_->width() - calendarSide - MiniCalendar::cardWidth : calendarSide;
     calendar_->move(x - MiniCalendar::shadowRoom, calendarTop - MiniCalendar::clipRoom);
     calendar_->raise();
 }

@@ -24,7 +24,9 @@ namespace schedule_ui {
 
 namespace {
 
-QString pick(bool english, const QString& ar, const QString& en) { return english ? en : ar; }
+QString pick(bool english, const QString& ar, const QString& en) {
+    return english ? en : ar;
+}
 
 QPushButton* textButton(const QString& text, const QString& name, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -65,9 +67,9 @@ QLabel* bodyText(const QString& text, bool bold = false) {
     return label;
 }
 
-const QString fieldStyle = QStringLiteral(
-    "QLineEdit { background: white; border: 1px solid #CDBFB3; border-radius: 8px; padding: 6px 8px;"
-    " color: #2C2520; } QLineEdit:focus { border: 1.5px solid #795548; }");
+const QString fieldStyle =
+    QStringLiteral("QLineEdit { background: white; border: 1px solid #CDBFB3; border-radius: 8px; padding: 6px 8px;"
+                   " color: #2C2520; } QLineEdit:focus { border: 1.5px solid #795548; }");
 
 } // namespace
 
@@ -169,8 +171,8 @@ void pickTime(QWidget* parent, bool english, int hour, int minute, std::function
     row->addLayout(meridiemColumn);
     row->addStretch(1);
     dialog->body()->addWidget(fields);
-    auto* error = new QLabel(pick(english, QStringLiteral("أدخل وقتاً صحيحاً"), QStringLiteral("Enter a valid time")),
-                             dialog);
+    auto* error =
+        new QLabel(pick(english, QStringLiteral("أدخل وقتاً صحيحاً"), QStringLiteral("Enter a valid time")), dialog);
     error->setObjectName(QStringLiteral("timeError"));
     error->setStyleSheet(QStringLiteral("color: #C62828;"));
     error->hide();
@@ -178,8 +180,8 @@ void pickTime(QWidget* parent, bool english, int hour, int minute, std::function
 
     auto* cancel = textButton(pick(english, QStringLiteral("إلغاء"), QStringLiteral("Cancel")),
                               QStringLiteral("timeCancel"), dialog);
-    auto* ok = filledButton(pick(english, QStringLiteral("موافق"), QStringLiteral("OK")), QStringLiteral("timeOk"),
-                            dialog);
+    auto* ok =
+        filledButton(pick(english, QStringLiteral("موافق"), QStringLiteral("OK")), QStringLiteral("timeOk"), dialog);
     dialog->buttons()->addWidget(cancel);
     dialog->buttons()->addWidget(ok);
 
@@ -283,9 +285,9 @@ void editAppointment(TarnwickScreenState& state, QWidget* parent, AppointmentIte
         });
         layout->addWidget(title);
 
-        auto* time = new QPushButton(pick(english, QStringLiteral("الوقت"), QStringLiteral("Time")) +
-                                     QStringLiteral(": ") + QChar(0x2066) +
-                                     planner::timeLabel(working->hour, working->minute) + QChar(0x2069));
+        auto* time =
+            new QPushButton(pick(english, QStringLiteral("الوقت"), QStringLiteral("Time")) + QStringLiteral(": ") +
+                            QChar(0x2066) + planner::timeLabel(working->hour, working->minute) + QChar(0x2069));
         time->setObjectName(QStringLiteral("appointmentTimeButton"));
         time->setIcon(plannerIcon(PlannerIcon::Clock, palette::brown, 18));
         time->setCursor(Qt::PointingHandCursor);

@@ -31,8 +31,8 @@ HourListView::HourListView(QWidget* parent) : QWidget(parent), theme_(paperTheme
     setObjectName(QStringLiteral("hourList"));
 }
 
-void HourListView::setContent(const QStringList& labels, std::vector<std::vector<Chip>> chips,
-                              const QString& quickSlot, const PaperTheme& theme, Qt::LayoutDirection direction) {
+void HourListView::setContent(const QStringList& labels, std::vector<std::vector<Chip>> chips, const QString& quickSlot,
+                              const PaperTheme& theme, Qt::LayoutDirection direction) {
     slots_ = labels;
     chips_ = std::move(chips);
     chips_.resize(std::size_t(slots_.size()));
@@ -60,7 +60,9 @@ QRect HourListView::mirrored(const QRect& ltr, const QRect& within) const {
     return r;
 }
 
-QRect HourListView::rowRect(int row) const { return QRect(0, row * rowHeight, width(), rowHeight); }
+QRect HourListView::rowRect(int row) const {
+    return QRect(0, row * rowHeight, width(), rowHeight);
+}
 
 QRect HourListView::chipRect(int row, int index) const {
     const int n = int(chips_[std::size_t(row)].size());

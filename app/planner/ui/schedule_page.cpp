@@ -8,12 +8,12 @@
 #include "planner/appointments.h"
 #include "planner/day_keys.h"
 #include "planner/hour_slots.h"
-#include "wallet/ui/notice.h"
-#include "wallet/ui/plan_dialogs.h"
 #include "planner/ui/planner_icons.h"
 #include "planner/ui/schedule_dialogs.h"
 #include "planner/ui/schedule_hour_list.h"
 #include "planner/ui/schedule_quick_bar.h"
+#include "wallet/ui/notice.h"
+#include "wallet/ui/plan_dialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -201,8 +201,8 @@ void SchedulePage::submitQuickAppointment() {
     if (!booking)
         return;
     const BookingRequest request{*booking, state_.quickDate.date()};
-    const auto clashes = planner::findClashes(state_.data().appointments.find(booking->dayKey), booking->slot,
-                                              booking->minute);
+    const auto clashes =
+        planner::findClashes(state_.data().appointments.find(booking->dayKey), booking->slot, booking->minute);
     if (clashes.empty()) {
         book(request, false);
         return;
@@ -211,12 +211,12 @@ void SchedulePage::submitQuickAppointment() {
     for (const AppointmentItem* item : clashes)
         titles << item->title;
     QPointer<SchedulePage> self(this);
-    schedule_ui::askAppointmentConflict(
-        this, state_.isEnglish(), planner::timeLabel(planner::hourOfSlot(booking->slot), booking->minute), titles,
-        [self, request](std::optional<schedule_ui::ClashAnswer> answer) {
-            if (self && answer)
-                self->book(request, *answer == schedule_ui::ClashAnswer::Replace);
-        });
+    schedule_ui::askAppointmentConflict(this, state_.isEnglish(),
+                                        planner::timeLabel(planner::hourOfSlot(booking->slot), booking->minute), titles,
+                                        [self, request](std::optional<schedule_ui::ClashAnswer> answer) {
+                                            if (self && answer)
+                                                self->book(request, *answer == schedule_ui::ClashAnswer::Replace);
+                                        });
 }
 
 void SchedulePage::book(const BookingRequest& request, bool replace) {

@@ -122,8 +122,8 @@ void QuickAppointmentBar::setLook(bool english, bool dark, const QColor& ink, co
     pal.setColor(QPalette::PlaceholderText, hint);
     pal.setColor(QPalette::Text, ink);
     field_->setPalette(pal);
-    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                              .arg(ink.name()));
+    field_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }").arg(ink.name()));
     const QColor iconColour = dark ? QColor(0xD7, 0xCC, 0xC8) : palette::brown;
     date_->setLook(plannerIcon(PlannerIcon::Calendar, iconColour, 16), dateText, dark);
     time_->setLook(plannerIcon(PlannerIcon::Clock, iconColour, 16), timeText, dark);

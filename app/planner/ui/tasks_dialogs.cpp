@@ -22,7 +22,9 @@
 
 namespace tasks_ui {
 
-QString todayKey() { return planner::dateKey(Clock::now().date()); }
+QString todayKey() {
+    return planner::dateKey(Clock::now().date());
+}
 
 namespace {
 

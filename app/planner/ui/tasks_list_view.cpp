@@ -18,7 +18,9 @@ QFont titleFont(const QFont& base, bool inside, bool group) {
     return sizedFont(base, inside ? 14.5 : 15.5, group ? QFont::Bold : QFont::Normal);
 }
 
-QFont badgeFont(const QFont& base) { return sizedFont(base, 11.5, QFont::Bold); }
+QFont badgeFont(const QFont& base) {
+    return sizedFont(base, 11.5, QFont::Bold);
+}
 
 } // namespace
 
@@ -28,8 +30,7 @@ TaskListView::TaskListView(QWidget* parent) : QWidget(parent), theme_(paperTheme
     setMouseTracking(true);
 }
 
-void TaskListView::setRows(std::vector<planner::TaskRow> rows, const PaperTheme& theme,
-                           Qt::LayoutDirection direction) {
+void TaskListView::setRows(std::vector<planner::TaskRow> rows, const PaperTheme& theme, Qt::LayoutDirection direction) {
     rows_ = std::move(rows);
     theme_ = theme;
     direction_ = direction;
@@ -81,9 +82,13 @@ QRect TaskListView::foldRect(int row) const {
     return l.fold.isNull() ? QRect() : place(l.fold.adjusted(-4, -6, 4, 6), row);
 }
 
-QRect TaskListView::checkRect(int row) const { return place(layoutOf(row).check.adjusted(-5, -5, 5, 5), row); }
+QRect TaskListView::checkRect(int row) const {
+    return place(layoutOf(row).check.adjusted(-5, -5, 5, 5), row);
+}
 
-QRect TaskListView::titleRect(int row) const { return place(layoutOf(row).tapTitle, row); }
+QRect TaskListView::titleRect(int row) const {
+    return place(layoutOf(row).tapTitle, row);
+}
 
 void TaskListView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
@@ -100,10 +105,9 @@ void TaskListView::paintEvent(QPaintEvent* event) {
 
         if (group) {
             // A group always has inside tasks, so it is folded exactly when its inside rows do not follow.
-            const bool unfolded =
-                std::size_t(i + 1) < rows_.size() && rows_[std::size_t(i + 1)].parent == row.task;
-            paintPlannerIcon(p, unfolded ? PlannerIcon::ChevronDown : PlannerIcon::ChevronAlong,
-                             place(l.fold, i), brown, direction_);
+            const bool unfolded = std::size_t(i + 1) < rows_.size() && rows_[std::size_t(i + 1)].parent == row.task;
+            paintPlannerIcon(p, unfolded ? PlannerIcon::ChevronDown : PlannerIcon::ChevronAlong, place(l.fold, i),
+                             brown, direction_);
         }
 
         // The check box.
@@ -136,8 +140,8 @@ void TaskListView::paintEvent(QPaintEvent* event) {
         const QRect titleBox = place(l.title, i);
         const QString title = QFontMetrics(f).elidedText(task.title, Qt::ElideRight, titleBox.width());
         // Absolute: with a right-to-left text option Qt would otherwise swap left and right once more.
-        const Qt::Alignment align = Qt::AlignVCenter | Qt::AlignAbsolute |
-                                    (direction_ == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        const Qt::Alignment align =
+            Qt::AlignVCenter | Qt::AlignAbsolute | (direction_ == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
         QTextOption option(align);
         option.setTextDirection(direction_);
         option.setWrapMode(QTextOption::NoWrap);

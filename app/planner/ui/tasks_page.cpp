@@ -7,10 +7,10 @@
 #include "core/ui/ui_metrics.h"
 #include "planner/day_keys.h"
 #include "planner/tasks.h"
-#include "wallet/ui/notice.h"
 #include "planner/ui/planner_icons.h"
 #include "planner/ui/tasks_dialogs.h"
 #include "planner/ui/tasks_list_view.h"
+#include "wallet/ui/notice.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -71,8 +71,8 @@ void QuickTaskBar::setLook(bool english, bool dark, const QColor& ink) {
     pal.setColor(QPalette::Text, ink);
     pal.setColor(QPalette::Base, Qt::transparent);
     field_->setPalette(pal);
-    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                              .arg(ink.name()));
+    field_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }").arg(ink.name()));
     priority_->setStyleSheet(QStringLiteral("QComboBox { background: transparent; border: none; padding: 2px 4px;"
                                             " color: %1; } QComboBox::drop-down { width: 14px; border: none; }")
                                  .arg(ink.name()));
@@ -93,8 +93,8 @@ void QuickTaskBar::paintEvent(QPaintEvent*) {
 }
 
 TasksPage::TasksPage(TarnwickScreenState& state, QWidget* parent)
-    : QWidget(parent), state_(state), title_(new QLabel(this)), scroll_(new QScrollArea(this)),
-      list_(new TaskListView), bar_(new QuickTaskBar(this)) {
+    : QWidget(parent), state_(state), title_(new QLabel(this)), scroll_(new QScrollArea(this)), list_(new TaskListView),
+      bar_(new QuickTaskBar(this)) {
     setObjectName(QStringLiteral("tasksPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 0, 24, 14);

@@ -22,8 +22,8 @@ QFrame* versionBox(const QString& heading, const QString& summary, const QColor&
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(12, 10, 12, 10);
     auto* title = new QLabel(heading, box);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; color: %1; border: none; background: transparent;")
-                             .arg(colour.name()));
+    title->setStyleSheet(
+        QStringLiteral("font-weight: bold; color: %1; border: none; background: transparent;").arg(colour.name()));
     auto* body = new QLabel(summary, box);
     body->setObjectName(QStringLiteral("summary"));
     body->setWordWrap(true);
@@ -46,14 +46,16 @@ ConflictDialog::ConflictDialog(const SyncConflict& conflict, bool isEnglish, QWi
     auto* title = new QLabel(t("تعديل على جهازين", "Changed on two devices"), this);
     title->setObjectName(QStringLiteral("title"));
     title->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold;"));
-    auto* question = new QLabel(t("تم تعديل هذا العنصر على هذا الجهاز وعلى جهاز آخر. أي نسخة تريد الاحتفاظ بها؟",
-                                  "This item was changed here and on another device. Which version do you want to keep?"),
-                                this);
+    auto* question =
+        new QLabel(t("تم تعديل هذا العنصر على هذا الجهاز وعلى جهاز آخر. أي نسخة تريد الاحتفاظ بها؟",
+                     "This item was changed here and on another device. Which version do you want to keep?"),
+                   this);
     question->setWordWrap(true);
     layout->addWidget(title);
     layout->addWidget(question);
     layout->addWidget(versionBox(t("💻 نسخة هذا الجهاز", "💻 This device"),
-                                 syncing::describeRecord(conflict.kind, conflict.local, isEnglish), QColor(0x1565C0), this));
+                                 syncing::describeRecord(conflict.kind, conflict.local, isEnglish), QColor(0x1565C0),
+                                 this));
     layout->addWidget(versionBox(t("📱 النسخة من الجهاز الآخر", "📱 The other device"),
                                  syncing::describeRecord(conflict.kind, conflict.remote, isEnglish), QColor(0x00897B),
                                  this));
@@ -65,8 +67,10 @@ ConflictDialog::ConflictDialog(const SyncConflict& conflict, bool isEnglish, QWi
     auto* mine = new QPushButton(t("احتفظ بنسخة هذا الجهاز", "Keep this device's"), this);
     mine->setObjectName(QStringLiteral("keepMine"));
     mine->setDefault(true);
-    mine->setStyleSheet(QStringLiteral("QPushButton { background: #1565C0; color: white; border-radius: 6px; padding: 6px 14px; }"));
-    other->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #1565C0; color: #1565C0; border-radius: 6px; padding: 6px 14px; }"));
+    mine->setStyleSheet(
+        QStringLiteral("QPushButton { background: #1565C0; color: white; border-radius: 6px; padding: 6px 14px; }"));
+    other->setStyleSheet(QStringLiteral(
+        "QPushButton { border: 1px solid #1565C0; color: #1565C0; border-radius: 6px; padding: 6px 14px; }"));
     buttons->addStretch();
     buttons->addWidget(other);
     buttons->addWidget(mine);

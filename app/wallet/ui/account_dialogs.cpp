@@ -55,8 +55,8 @@ void showAddAccountDialog(TarnwickScreenState& state, QWidget* context) {
     const bool en = state.isEnglish();
     auto* dialog = new PaperDialog(context, state.dir());
     dialog->setObjectName(QStringLiteral("addAccountDialog"));
-    dialog->setTitle(QPixmap(), en ? QStringLiteral("➕ Add New Financial Account")
-                                   : QStringLiteral("➕ إضافة حساب مالي جديد"));
+    dialog->setTitle(QPixmap(),
+                     en ? QStringLiteral("➕ Add New Financial Account") : QStringLiteral("➕ إضافة حساب مالي جديد"));
     auto* name = textField(QStringLiteral("accountName"), dialog);
     auto* currency = picker(QStringLiteral("accountCurrency"), dialog);
     for (const WorldCurrency& c : worldCurrencies())
@@ -64,22 +64,24 @@ void showAddAccountDialog(TarnwickScreenState& state, QWidget* context) {
     currency->setCurrentIndex(currency->findData(state.data().defaultCurrency->code));
     auto* balance = amountField(QStringLiteral("accountBalance"), dialog);
     balance->setText(QStringLiteral("0"));
-    addLabelled(dialog->body(), en ? QStringLiteral("Account Name (e.g. Cash, Bank, Savings...)")
-                                   : QStringLiteral("اسم الحساب (مثال: كاش الجيب، حساب البنك...)"),
+    addLabelled(dialog->body(),
+                en ? QStringLiteral("Account Name (e.g. Cash, Bank, Savings...)")
+                   : QStringLiteral("اسم الحساب (مثال: كاش الجيب، حساب البنك...)"),
                 name);
-    addLabelled(dialog->body(), en ? QStringLiteral("Select Currency") : QStringLiteral("اختر العملة (من عملات العالم)"),
-                currency);
+    addLabelled(dialog->body(),
+                en ? QStringLiteral("Select Currency") : QStringLiteral("اختر العملة (من عملات العالم)"), currency);
     QLabel* balanceLabel = addLabelled(dialog->body(), QString(), balance);
     auto relabel = [=] {
         const QString& symbol = currencyByCode(currency->currentData().toString()).symbol;
-        balanceLabel->setText((en ? QStringLiteral("Initial Balance (") : QStringLiteral("الرصيد الافتتاحي (")) + symbol
-                              + u')');
+        balanceLabel->setText((en ? QStringLiteral("Initial Balance (") : QStringLiteral("الرصيد الافتتاحي (")) +
+                              symbol + u')');
     };
     relabel();
     QObject::connect(currency, &QComboBox::currentIndexChanged, dialog, relabel);
 
     auto* cancel = plainButton(en ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"), dialog);
-    auto* add = filledButton(en ? QStringLiteral("Add Account") : QStringLiteral("إضافة الحساب"), palette::brown, dialog);
+    auto* add =
+        filledButton(en ? QStringLiteral("Add Account") : QStringLiteral("إضافة الحساب"), palette::brown, dialog);
     add->setObjectName(QStringLiteral("accountAdd"));
     dialog->buttons()->addWidget(cancel);
     dialog->buttons()->addWidget(add);

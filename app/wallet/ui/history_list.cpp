@@ -66,8 +66,8 @@ void HistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(ink_);
     const QRect titleBox(textBox.left(), textBox.top(), textBox.width(), textBox.height() / 2 + 2);
     painter->drawText(titleBox, align | Qt::TextSingleLine,
-                      QFontMetrics(titleFont).elidedText(index.data(HistoryModel::TitleRole).toString(),
-                                                         Qt::ElideRight, titleBox.width()));
+                      QFontMetrics(titleFont).elidedText(index.data(HistoryModel::TitleRole).toString(), Qt::ElideRight,
+                                                         titleBox.width()));
 
     QFont subFont = option.font;
     subFont.setPointSizeF(option.font.pointSizeF() * 0.85);

@@ -92,8 +92,8 @@ void showMoneyDialog(TarnwickScreenState& state, QWidget* context, const MoneyDi
         if (!statePtr)
             return dialog->reject();
         TarnwickScreenState& s = *statePtr;
-        const AmountCheck check = expense ? checkExpense(text->text(), amount->text())
-                                          : checkDeposit(text->text(), amount->text());
+        const AmountCheck check =
+            expense ? checkExpense(text->text(), amount->text()) : checkDeposit(text->text(), amount->text());
         if (check.problem)
             return warnText(dialog, s, *check.problem);
         WalletAccount* account = accountById(s.data(), accounts->currentData().toString());
@@ -117,41 +117,41 @@ void showMoneyDialog(TarnwickScreenState& state, QWidget* context, const MoneyDi
 } // namespace
 
 void showExpenseDialog(TarnwickScreenState& state, QWidget* context) {
-    showMoneyDialog(state, context,
-                    {WalletIcon::Minus,
-                     QColor(0xE5, 0x39, 0x35),
-                     {QStringLiteral("تسجيل مصروف"), QStringLiteral("Record Expense")},
-                     {QStringLiteral("الحساب المسحوب منه"), QStringLiteral("Account")},
-                     {QStringLiteral("النوع (مشتريات، ملابس، صيانة...)"),
-                      QStringLiteral("Category (Groceries, Clothes, Repair...)")},
-                     {QStringLiteral("حفظ المصروف"), QStringLiteral("Save Expense")},
-                     [](const QString& symbol) {
-                         return Bilingual{QStringLiteral("القيمة (") + symbol + u')',
-                                          QStringLiteral("Amount (") + symbol + u')'};
-                     },
-                     [](const WalletAccount& a, bool) { return a.name + QStringLiteral(" (") + a.currency->symbol + u')'; },
-                     QStringLiteral("expense")},
-                    true);
+    showMoneyDialog(
+        state, context,
+        {WalletIcon::Minus,
+         QColor(0xE5, 0x39, 0x35),
+         {QStringLiteral("تسجيل مصروف"), QStringLiteral("Record Expense")},
+         {QStringLiteral("الحساب المسحوب منه"), QStringLiteral("Account")},
+         {QStringLiteral("النوع (مشتريات، ملابس، صيانة...)"),
+          QStringLiteral("Category (Groceries, Clothes, Repair...)")},
+         {QStringLiteral("حفظ المصروف"), QStringLiteral("Save Expense")},
+         [](const QString& symbol) {
+             return Bilingual{QStringLiteral("القيمة (") + symbol + u')', QStringLiteral("Amount (") + symbol + u')'};
+         },
+         [](const WalletAccount& a, bool) { return a.name + QStringLiteral(" (") + a.currency->symbol + u')'; },
+         QStringLiteral("expense")},
+        true);
 }
 
 void showDepositDialog(TarnwickScreenState& state, QWidget* context) {
-    showMoneyDialog(state, context,
-                    {WalletIcon::Plus,
-                     green,
-                     {QStringLiteral("إيداع رصيد"), QStringLiteral("Deposit Funds")},
-                     {QStringLiteral("نوع / اسم الحساب المودَع فيه"), QStringLiteral("Target Account")},
-                     {QStringLiteral("المصدر (راتب الشهر، بيع، أرباح...)"),
-                      QStringLiteral("Source (Salary, Sale, Profit...)")},
-                     {QStringLiteral("تأكيد الإيداع"), QStringLiteral("Confirm Deposit")},
-                     [](const QString& symbol) {
-                         return Bilingual{QStringLiteral("قيمة الإيداع (") + symbol + u')',
-                                          QStringLiteral("Deposit Amount (") + symbol + u')'};
-                     },
-                     [](const WalletAccount& a, bool en) {
-                         return a.name + QStringLiteral(" (") + (en ? a.currency->nameEn : a.currency->nameAr) + u')';
-                     },
-                     QStringLiteral("deposit")},
-                    false);
+    showMoneyDialog(
+        state, context,
+        {WalletIcon::Plus,
+         green,
+         {QStringLiteral("إيداع رصيد"), QStringLiteral("Deposit Funds")},
+         {QStringLiteral("نوع / اسم الحساب المودَع فيه"), QStringLiteral("Target Account")},
+         {QStringLiteral("المصدر (راتب الشهر، بيع، أرباح...)"), QStringLiteral("Source (Salary, Sale, Profit...)")},
+         {QStringLiteral("تأكيد الإيداع"), QStringLiteral("Confirm Deposit")},
+         [](const QString& symbol) {
+             return Bilingual{QStringLiteral("قيمة الإيداع (") + symbol + u')',
+                              QStringLiteral("Deposit Amount (") + symbol + u')'};
+         },
+         [](const WalletAccount& a, bool en) {
+             return a.name + QStringLiteral(" (") + (en ? a.currency->nameEn : a.currency->nameAr) + u')';
+         },
+         QStringLiteral("deposit")},
+        false);
 }
 
 void showTransferDialog(TarnwickScreenState& state, QWidget* context, std::optional<double> amount,
@@ -217,7 +217,8 @@ void showTransferDialog(TarnwickScreenState& state, QWidget* context, std::optio
         form->setSentText(text);
         sync();
     });
-    QObject::connect(received, &QLineEdit::textEdited, dialog, [=](const QString& text) { form->setReceivedText(text); });
+    QObject::connect(received, &QLineEdit::textEdited, dialog,
+                     [=](const QString& text) { form->setReceivedText(text); });
 
     auto* cancel = plainButton(en ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"), dialog);
     auto* confirm = filledButton(en ? QStringLiteral("Transfer") : QStringLiteral("تأكيد التحويل"), blue, dialog);
@@ -256,8 +257,8 @@ void showHistoryMenu(TarnwickScreenState& state, QWidget* context, const QString
     const QPointer<QWidget> ctx(context);
     dialogs::ItemMenu menu;
     if (const InstallmentPlan* plan = planOfTx(state.data(), *tx)) {
-        menu.disabledNote = en ? QStringLiteral("This is an installment payment")
-                               : QStringLiteral("هذه دفعة قسط، تُعدَّل من \"أقساطي\"");
+        menu.disabledNote =
+            en ? QStringLiteral("This is an installment payment") : QStringLiteral("هذه دفعة قسط، تُعدَّل من \"أقساطي\"");
         const QString planId = plan->id;
         menu.extra.append({en ? QStringLiteral("Open installment") : QStringLiteral("فتح القسط"),
                            walletIcon(WalletIcon::Repeat, QColor(0x2E, 0x7D, 0x32), 18), [openPlan, planId] {

@@ -36,7 +36,9 @@ const QColor kGreen{0x2E, 0x7D, 0x32};
 const QColor kBrown{0x5D, 0x40, 0x37};
 const QColor kPlainNotice{0x45, 0x3A, 0x35};
 
-QString pick(const TarnwickScreenState& state, const Bilingual& text) { return text.in(state.isEnglish()); }
+QString pick(const TarnwickScreenState& state, const Bilingual& text) {
+    return text.in(state.isEnglish());
+}
 
 InstallmentPlan* findPlan(TarnwickScreenState* state, const QString& planId) {
     return state ? planById(state->data(), planId) : nullptr;
@@ -116,8 +118,8 @@ void redrawAddPlan(TarnwickScreenState& state, const std::shared_ptr<AddPlanView
     view->paymentLabel->setText(pick(state, form.paymentLabel()));
     view->heading->setText(pick(state, form.paymentsHeading()));
     view->sumLine->setText(pick(state, form.sumLine()));
-    view->sumLine->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;")
-                                     .arg((form.sumMatches() ? kGreen : kBrown).name()));
+    view->sumLine->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 700;").arg((form.sumMatches() ? kGreen : kBrown).name()));
     view->dueButton->setText(QStringLiteral("📅 ") + fmtDate(form.nextDue().date()));
     clearLayout(view->listLayout);
     const int count = int(form.payments().size());
@@ -146,8 +148,9 @@ void showInstallmentDialog(TarnwickScreenState& state, QWidget* context) {
 
     auto* dialog = new PaperDialog(context, state.dir());
     dialog->setObjectName(QStringLiteral("addPlanDialog"));
-    dialog->setTitle(walletIcon(WalletIcon::Repeat, amberButton, 26).pixmap(26, 26),
-                     state.t(QStringLiteral("إضافة قسط / التزام مالي"), QStringLiteral("Add Installment / Commitment")));
+    dialog->setTitle(
+        walletIcon(WalletIcon::Repeat, amberButton, 26).pixmap(26, 26),
+        state.t(QStringLiteral("إضافة قسط / التزام مالي"), QStringLiteral("Add Installment / Commitment")));
     QVBoxLayout* body = dialog->body();
 
     QComboBox* account = picker(QStringLiteral("planAccount"), dialog);
@@ -224,7 +227,8 @@ void showInstallmentDialog(TarnwickScreenState& state, QWidget* context) {
         view->form->setAccountIndex(index);
         redraw();
     });
-    QObject::connect(title, &QLineEdit::textChanged, dialog, [view](const QString& text) { view->form->titleText = text; });
+    QObject::connect(title, &QLineEdit::textChanged, dialog,
+                     [view](const QString& text) { view->form->titleText = text; });
     QObject::connect(total, &QLineEdit::textChanged, dialog, [view, redraw](const QString& text) {
         view->form->totalText = text;
         redraw();
@@ -286,9 +290,8 @@ void setPaymentPaidAsking(TarnwickScreenState& state, QWidget* context, const QS
         if (!plan)
             return false;
         bool changed = false;
-        guard->setState([&] {
-            changed = setPaymentPaid(guard->data(), *plan, index, paid, guard->isEnglish(), todayStamp());
-        });
+        guard->setState(
+            [&] { changed = setPaymentPaid(guard->data(), *plan, index, paid, guard->isEnglish(), todayStamp()); });
         return changed;
     };
     InstallmentPlan* plan = findPlan(&state, planId);
@@ -413,7 +416,9 @@ QWidget* checkRow(TarnwickScreenState& state, const InstallmentPlan& plan, int i
     check->setCursor(Qt::PointingHandCursor);
     // Through the style sheet: the dialog's sheets would reset a font set on the widget when it is polished.
     check->setStyleSheet(QStringLiteral("QCheckBox { color: %1; font-weight: 600; text-decoration: %2; }")
-                             .arg(overdue ? palette::danger.name() : payment.isPaid ? "#8A8078" : "#2C2520",
+                             .arg(overdue          ? palette::danger.name()
+                                  : payment.isPaid ? "#8A8078"
+                                                   : "#2C2520",
                                   payment.isPaid ? "line-through" : "none"));
     auto* due = new QLabel(pick(state, paymentRowDue(plan, index, today)), row);
     due->setObjectName(QStringLiteral("paymentDue%1").arg(index));

@@ -70,11 +70,12 @@ QLabel* lineLabel(const QString& text, const QColor& color, bool bold, QWidget* 
 }
 
 void styleChip(QPushButton* chip, bool chosen) {
-    chip->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: #5D4037; color: white; border: none;"
-                                                " border-radius: 14px; padding: 5px 12px; font-weight: 700; }")
-                               : QStringLiteral("QPushButton { background: transparent; color: #5D4037;"
-                                                " border: 1px solid #BCAAA4; border-radius: 14px; padding: 5px 12px; }"
-                                                "QPushButton:hover, QPushButton:focus { background: rgba(93,64,55,0.10); }"));
+    chip->setStyleSheet(
+        chosen ? QStringLiteral("QPushButton { background: #5D4037; color: white; border: none;"
+                                " border-radius: 14px; padding: 5px 12px; font-weight: 700; }")
+               : QStringLiteral("QPushButton { background: transparent; color: #5D4037;"
+                                " border: 1px solid #BCAAA4; border-radius: 14px; padding: 5px 12px; }"
+                                "QPushButton:hover, QPushButton:focus { background: rgba(93,64,55,0.10); }"));
 }
 
 QWidget* suggestionBox(const Suggestion& suggestion, bool english, const QColor& color,
@@ -158,8 +159,8 @@ void fillContent(TarnwickScreenState& state, PaperDialog* dialog, ReportView& vi
 
     const double savings = savingsTotalInDefault(data);
     auto* savingsRow = new QHBoxLayout;
-    savingsRow->addWidget(lineLabel(en ? QStringLiteral("🐷 Savings total") : QStringLiteral("🐷 مجموع المدخرات"),
-                                    kBrown, true, content));
+    savingsRow->addWidget(
+        lineLabel(en ? QStringLiteral("🐷 Savings total") : QStringLiteral("🐷 مجموع المدخرات"), kBrown, true, content));
     savingsRow->addStretch(1);
     QLabel* savingsAmount = amountLabel(money(savings, view.symbol), kBrown, true, content);
     savingsAmount->setObjectName(QStringLiteral("savingsTotal"));
@@ -185,8 +186,8 @@ void fillContent(TarnwickScreenState& state, PaperDialog* dialog, ReportView& vi
             }
         };
         column->addSpacing(4);
-        column->addWidget(suggestionBox(suggestion, en, kind == SuggestionKind::SaveSurplus ? kGreen : kRed, action,
-                                        content));
+        column->addWidget(
+            suggestionBox(suggestion, en, kind == SuggestionKind::SaveSurplus ? kGreen : kRed, action, content));
     }
 
     if (view.content) {

@@ -66,7 +66,8 @@ void paintWalletIcon(QPainter& p, WalletIcon icon, const QRectF& box, const QCol
         p.drawLine(QPointF(c.x(), r.top() + 2 * u), QPointF(c.x(), r.bottom() - 2 * u));
         break;
     case WalletIcon::Chart:
-        p.drawLine(QPointF(r.left() + 1.5 * u, r.bottom() - 1.5 * u), QPointF(r.right() - 1.5 * u, r.bottom() - 1.5 * u));
+        p.drawLine(QPointF(r.left() + 1.5 * u, r.bottom() - 1.5 * u),
+                   QPointF(r.right() - 1.5 * u, r.bottom() - 1.5 * u));
         for (int i = 0; i < 3; ++i) {
             const qreal x = r.left() + (3 + i * 2.2) * u;
             const qreal h = (2.5 + i * 1.8) * u;

@@ -151,19 +151,19 @@ void WalletSpreadView::refresh() {
     spinner_->setVisible(state_.ratesLoading);
 
     const QString& symbol = data.defaultCurrency->symbol;
-    QString totals = (en ? QStringLiteral("💼 Accounts total: ") : QStringLiteral("💼 مجموع حساباتك: "))
-                   + money(totalInDefault(data), symbol) + QStringLiteral("     ")
-                   + (en ? QStringLiteral("🐷 Savings: ") : QStringLiteral("🐷 المدخرات: "))
-                   + money(savingsTotalInDefault(data), symbol);
+    QString totals = (en ? QStringLiteral("💼 Accounts total: ") : QStringLiteral("💼 مجموع حساباتك: ")) +
+                     money(totalInDefault(data), symbol) + QStringLiteral("     ") +
+                     (en ? QStringLiteral("🐷 Savings: ") : QStringLiteral("🐷 المدخرات: ")) +
+                     money(savingsTotalInDefault(data), symbol);
     if (extraTotals)
         totals += QStringLiteral("     ") + extraTotals(state_);
     // This month's surplus (green) or deficit (red) closes the line.
     const MonthFigure month = monthFigure(data, state_.now.date());
     totals_->setTextFormat(Qt::RichText);
-    totals_->setText(totals.toHtmlEscaped().replace(QStringLiteral("  "), QStringLiteral("&nbsp;&nbsp;"))
-                     + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp; <span style=\"color:%1\">%2</span>")
-                                                  .arg(month.surplus ? QStringLiteral("#2E7D32") : QStringLiteral("#C62828"),
-                                                       month.text.in(en).toHtmlEscaped()));
+    totals_->setText(totals.toHtmlEscaped().replace(QStringLiteral("  "), QStringLiteral("&nbsp;&nbsp;")) +
+                     QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp; <span style=\"color:%1\">%2</span>")
+                         .arg(month.surplus ? QStringLiteral("#2E7D32") : QStringLiteral("#C62828"),
+                              month.text.in(en).toHtmlEscaped()));
 
     rebuildCards();
     rebuildInstallments();
@@ -185,9 +185,9 @@ void WalletSpreadView::rebuildCards() {
     const bool en = state_.isEnglish();
     const QColor inkColor = ink();
     for (const auto& account : data.accounts) {
-        auto* card = new AccountCard(account->name, account->currency->code,
-                                     money(account->balance, account->currency->symbol),
-                                     en ? account->currency->nameEn : account->currency->nameAr, inkColor, cards_);
+        auto* card =
+            new AccountCard(account->name, account->currency->code, money(account->balance, account->currency->symbol),
+                            en ? account->currency->nameEn : account->currency->nameAr, inkColor, cards_);
         const QString id = account->id;
         connect(card, &ClickableCard::clicked, this,
                 [this, id](const QPoint& pos) { showAccountMenu(state_, this, id, pos); });
@@ -196,8 +196,8 @@ void WalletSpreadView::rebuildCards() {
     QStringList lines;
     for (const auto& [code, amount] : data.savings)
         lines << money(amount, currencyByCode(code).symbol);
-    auto* savings = new SavingsCard(en ? QStringLiteral("🐷 Savings") : QStringLiteral("🐷 المدخرات"), lines, inkColor,
-                                    cards_);
+    auto* savings =
+        new SavingsCard(en ? QStringLiteral("🐷 Savings") : QStringLiteral("🐷 المدخرات"), lines, inkColor, cards_);
     connect(savings, &ClickableCard::clicked, this, [this](const QPoint& pos) { showSavingsMenu(state_, this, pos); });
     flow->addWidget(savings);
     auto* add = new AddAccountCard(en ? QStringLiteral("Add New Account") : QStringLiteral("إضافة حساب جديد"),
@@ -236,8 +236,8 @@ void WalletSpreadView::rebuildActions() {
         delete item;
     }
     const bool en = state_.isEnglish();
-    auto* expense = filledButton(en ? QStringLiteral("Record Expense") : QStringLiteral("تسجيل مصروف"),
-                                 palette::brown, actions_, walletIcon(WalletIcon::Minus, Qt::white, 16));
+    auto* expense = filledButton(en ? QStringLiteral("Record Expense") : QStringLiteral("تسجيل مصروف"), palette::brown,
+                                 actions_, walletIcon(WalletIcon::Minus, Qt::white, 16));
     expense->setObjectName(QStringLiteral("recordExpenseButton"));
     connect(expense, &QPushButton::clicked, this, [this] { showExpenseDialog(state_, this); });
     auto* installment = filledButton(en ? QStringLiteral("Add Installment") : QStringLiteral("إضافة قسط / التزام"),

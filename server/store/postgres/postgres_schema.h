@@ -71,4 +71,4 @@ CREATE TABLE rate_limits (
     return steps;
 }
 
-}  // namespace velmora::server::store
+} // namespace velmora::server::store

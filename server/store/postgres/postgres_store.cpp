@@ -51,8 +51,7 @@ private:
 };
 
 // Array literal for text[], with every element quoted ("NULL" unquoted for a missing one).
-template <typename Range, typename Get>
-std::string arrayLiteral(const Range& range, Get get) {
+template <typename Range, typename Get> std::string arrayLiteral(const Range& range, Get get) {
     std::string out = "{";
     bool first = true;
     for (const auto& item : range) {
@@ -96,8 +95,7 @@ struct Connection {
             it = prepared.emplace(sql, name).first;
         }
         auto values = params.pointers();
-        Result r(PQexecPrepared(conn, it->second.c_str(), params.size(), values.data(), nullptr, nullptr, 0),
-                 PQclear);
+        Result r(PQexecPrepared(conn, it->second.c_str(), params.size(), values.data(), nullptr, nullptr, 0), PQclear);
         check(r.get());
         return r;
     }
@@ -122,8 +120,12 @@ std::optional<std::string> optionalText(PGresult* r, int row, int col) {
         return std::nullopt;
     return text(r, row, col);
 }
-std::int64_t integer(PGresult* r, int row, int col) { return std::strtoll(PQgetvalue(r, row, col), nullptr, 10); }
-bool boolean(PGresult* r, int row, int col) { return PQgetvalue(r, row, col)[0] == 't'; }
+std::int64_t integer(PGresult* r, int row, int col) {
+    return std::strtoll(PQgetvalue(r, row, col), nullptr, 10);
+}
+bool boolean(PGresult* r, int row, int col) {
+    return PQgetvalue(r, row, col)[0] == 't';
+}
 
 constexpr const char* accountColumns =
     "id, username, display_name, show_username, secret, last_step, fail_count, fail_since, locked_until, seq, "
@@ -147,8 +149,8 @@ AccountRow readAccount(PGresult* r) {
 }
 
 RecordRow readRecord(PGresult* r, int row) {
-    return RecordRow{text(r, row, 0),       text(r, row, 1),    optionalText(r, row, 2), integer(r, row, 3),
-                     boolean(r, row, 4),    integer(r, row, 5), integer(r, row, 6)};
+    return RecordRow{text(r, row, 0),    text(r, row, 1),    optionalText(r, row, 2), integer(r, row, 3),
+                     boolean(r, row, 4), integer(r, row, 5), integer(r, row, 6)};
 }
 
 TrashRow readTrash(PGresult* r, int row) {
@@ -158,7 +160,7 @@ TrashRow readTrash(PGresult* r, int row) {
 std::optional<SignupRow> readSignup(PGresult* r) {
     if (PQntuples(r) == 0)
         return std::nullopt;
-    return SignupRow{text(r, 0, 0), text(r, 0, 1), text(r, 0, 2),    text(r, 0, 3),
+    return SignupRow{text(r, 0, 0), text(r, 0, 1),    text(r, 0, 2),   text(r, 0, 3),
                      text(r, 0, 4), integer(r, 0, 5), integer(r, 0, 6)};
 }
 
@@ -202,8 +204,13 @@ public:
     std::int64_t insertAccount(const AccountRow& a) override {
         auto r = conn_->run("INSERT INTO accounts (username, display_name, show_username, secret, last_step, "
                             "created_at) VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
-                            Params().add(a.username).add(a.displayName).add(a.showUsername).add(a.secret)
-                                .add(a.lastStep).add(a.createdAt));
+                            Params()
+                                .add(a.username)
+                                .add(a.displayName)
+                                .add(a.showUsername)
+                                .add(a.secret)
+                                .add(a.lastStep)
+                                .add(a.createdAt));
         return integer(r.get(), 0, 0);
     }
 
@@ -245,8 +252,14 @@ public:
     void insertSignup(const SignupRow& s) override {
         conn_->run("INSERT INTO signups (enroll_id, username, display_name, secret, client, fail_count, expires_at) "
                    "VALUES ($1, $2, $3, $4, $5, $6, $7)",
-                   Params().add(s.enrollId).add(s.username).add(s.displayName).add(s.secret).add(s.client)
-                       .add(s.failCount).add(s.expiresAt));
+                   Params()
+                       .add(s.enrollId)
+                       .add(s.username)
+                       .add(s.displayName)
+                       .add(s.secret)
+                       .add(s.client)
+                       .add(s.failCount)
+                       .add(s.expiresAt));
     }
 
     void saveSignupFails(const std::string& enrollId, std::int64_t failCount) override {
@@ -282,9 +295,8 @@ public:
     std::vector<RecordRow> records(std::int64_t accountId, const std::vector<std::string>& ids) override {
         auto r = conn_->run("SELECT id, kind, data, version, deleted, seq, changed_at FROM records "
                             "WHERE account_id = $1 AND id = ANY($2::text[])",
-                            Params().add(accountId).add(arrayLiteral(ids, [](const std::string& id) {
-                                return std::optional<std::string>(id);
-                            })));
+                            Params().add(accountId).add(arrayLiteral(
+                                ids, [](const std::string& id) { return std::optional<std::string>(id); })));
         std::vector<RecordRow> out;
         for (int i = 0; i < PQntuples(r.get()); ++i)
             out.push_back(readRecord(r.get(), i));
@@ -334,8 +346,9 @@ public:
     }
 
     std::optional<TrashRow> trashEntry(std::int64_t accountId, const std::string& id) override {
-        auto r = conn_->run("SELECT id, kind, data, deleted_at, deleted_by FROM trash WHERE account_id = $1 AND id = $2",
-                            Params().add(accountId).add(id));
+        auto r =
+            conn_->run("SELECT id, kind, data, deleted_at, deleted_by FROM trash WHERE account_id = $1 AND id = $2",
+                       Params().add(accountId).add(id));
         if (PQntuples(r.get()) == 0)
             return std::nullopt;
         return readTrash(r.get(), 0);
@@ -388,7 +401,7 @@ public:
 
     void release(std::unique_ptr<Connection> conn) {
         if (PQstatus(conn->conn) != CONNECTION_OK || PQtransactionStatus(conn->conn) != PQTRANS_IDLE)
-            return;  // broken or mid-transaction: closed, not reused
+            return; // broken or mid-transaction: closed, not reused
         std::lock_guard lock(mutex_);
         if (pool_.size() < 64)
             pool_.push_back(std::move(conn));
@@ -458,8 +471,10 @@ PostgresTx::~PostgresTx() {
     store_.release(std::move(conn_));
 }
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<Store> openPostgresStore(const std::string& url) { return std::make_unique<PostgresStore>(url); }
+std::unique_ptr<Store> openPostgresStore(const std::string& url) {
+    return std::make_unique<PostgresStore>(url);
+}
 
-}  // namespace velmora::server::store
+} // namespace velmora::server::store

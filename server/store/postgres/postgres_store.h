@@ -8,4 +8,4 @@ namespace velmora::server::store {
 // the writes of one account across every server process sharing the database.
 std::unique_ptr<Store> openPostgresStore(const std::string& url);
 
-}  // namespace velmora::server::store
+} // namespace velmora::server::store

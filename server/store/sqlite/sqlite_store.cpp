@@ -171,7 +171,11 @@ public:
     std::int64_t insertAccount(const AccountRow& a) override {
         Statement s(*conn_, "INSERT INTO accounts (username, display_name, show_username, secret, last_step, "
                             "created_at) VALUES (?, ?, ?, ?, ?, ?) RETURNING id");
-        s.bind(a.username).bind(a.displayName).bind(a.showUsername ? 1 : 0).bind(a.secret).bind(a.lastStep)
+        s.bind(a.username)
+            .bind(a.displayName)
+            .bind(a.showUsername ? 1 : 0)
+            .bind(a.secret)
+            .bind(a.lastStep)
             .bind(a.createdAt);
         s.step();
         return s.integer(0);
@@ -218,8 +222,14 @@ public:
     void insertSignup(const SignupRow& r) override {
         Statement s(*conn_, "INSERT INTO signups (enroll_id, username, display_name, secret, client, fail_count, "
                             "expires_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
-        s.bind(r.enrollId).bind(r.username).bind(r.displayName).bind(r.secret).bind(r.client).bind(r.failCount)
-            .bind(r.expiresAt).run();
+        s.bind(r.enrollId)
+            .bind(r.username)
+            .bind(r.displayName)
+            .bind(r.secret)
+            .bind(r.client)
+            .bind(r.failCount)
+            .bind(r.expiresAt)
+            .run();
     }
 
     void saveSignupFails(const std::string& enrollId, std::int64_t failCount) override {
@@ -276,8 +286,15 @@ public:
                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_id, id) DO UPDATE SET "
                                 "kind = excluded.kind, data = excluded.data, version = excluded.version, "
                                 "deleted = excluded.deleted, seq = excluded.seq, changed_at = excluded.changed_at");
-            s.bind(accountId).bind(r->id).bind(r->kind).bind(r->data).bind(r->version).bind(r->deleted ? 1 : 0)
-                .bind(r->seq).bind(r->changedAt).run();
+            s.bind(accountId)
+                .bind(r->id)
+                .bind(r->kind)
+                .bind(r->data)
+                .bind(r->version)
+                .bind(r->deleted ? 1 : 0)
+                .bind(r->seq)
+                .bind(r->changedAt)
+                .run();
         }
     }
 
@@ -350,8 +367,8 @@ private:
         return SignupRow{s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), s.integer(5), s.integer(6)};
     }
     static RecordRow readRecord(const Statement& s) {
-        return RecordRow{s.text(0), s.text(1), s.optionalText(2), s.integer(3), s.integer(4) != 0, s.integer(5),
-                         s.integer(6)};
+        return RecordRow{s.text(0),         s.text(1),    s.optionalText(2), s.integer(3),
+                         s.integer(4) != 0, s.integer(5), s.integer(6)};
     }
     static TrashRow readTrash(const Statement& s) {
         return TrashRow{s.text(0), s.text(1), s.optionalText(2), s.integer(3), s.text(4)};
@@ -458,14 +475,16 @@ SqliteTx::~SqliteTx() {
         char* message = nullptr;
         if (sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, &message) != SQLITE_OK) {
             sqlite3_free(message);
-            return;  // a connection in an unknown state is dropped, not pooled
+            return; // a connection in an unknown state is dropped, not pooled
         }
     }
     store_.release(std::move(conn_));
 }
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<Store> openSqliteStore(const std::string& path) { return std::make_unique<SqliteStore>(path); }
+std::unique_ptr<Store> openSqliteStore(const std::string& path) {
+    return std::make_unique<SqliteStore>(path);
+}
 
-}  // namespace velmora::server::store
+} // namespace velmora::server::store

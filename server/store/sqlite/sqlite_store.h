@@ -9,4 +9,4 @@ namespace velmora::server::store {
 // busy handler.
 std::unique_ptr<Store> openSqliteStore(const std::string& path);
 
-}  // namespace velmora::server::store
+} // namespace velmora::server::store

@@ -27,9 +27,13 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-QByteArray golden(const char* name) { return readFile(qEnvironmentVariable("VELMORA_SOURCE_DIR") + "/tests/app/core/data/" + name); }
+QByteArray golden(const char* name) {
+    return readFile(qEnvironmentVariable("VELMORA_SOURCE_DIR") + "/tests/app/core/data/" + name);
+}
 
-QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
+QStringList filesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
 
 struct FileStamp {
     ino_t inode;
@@ -157,7 +161,7 @@ private slots:
         const QByteArray first = readFile(m_file);
         const FileStamp before = stamp(m_file);
         QVERIFY(AppStorage::save(notebook::toJson(data))); // a page turn: same text
-        data.touch();                                       // a change that changed nothing saved
+        data.touch();                                      // a change that changed nothing saved
         QVERIFY(AppStorage::saveNotebook(data));
         QVERIFY(stamp(m_file) == before);
         QVERIFY(!QFileInfo::exists(m_file + ".bak"));
@@ -260,7 +264,7 @@ private slots:
         QCOMPARE(filesIn(dir), QStringList({"notebook_data.before-login-1767950123456.json", "notebook_data.json"}));
         QCOMPARE(readFile(dir + "/notebook_data.before-login-1767950123456.json"), content);
         QCOMPARE(readFile(dir + "/notebook_data.json"), QByteArray("{\n \"version\": 1,\n \"settings\": {\n"
-                                                                    "  \"isEnglish\": false\n }\n}"));
+                                                                   "  \"isEnglish\": false\n }\n}"));
     }
 
     void failedSaveKeepsTheOldDocument_data() {
@@ -276,7 +280,8 @@ private slots:
         const auto oldWritten = AppStorage::lastWritten();
 
         for (int i = 0; i < 200; ++i)
-            data.tasks["2026-3-5"].push_back(std::make_unique<TaskItem>("a long task title " + QString::number(i), "⭐"));
+            data.tasks["2026-3-5"].push_back(
+                std::make_unique<TaskItem>("a long task title " + QString::number(i), "⭐"));
         data.touch();
 
         struct rlimit saved {};

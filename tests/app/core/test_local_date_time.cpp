@@ -10,7 +10,8 @@ private slots:
     void isoTextHasMillisecondsAndOptionalMicroseconds_data() {
         QTest::addColumn<LocalDateTime>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("microseconds") << LocalDateTime(2026, 3, 5, 14, 22, 10, 123, 456) << "2026-03-05T14:22:10.123456";
+        QTest::newRow("microseconds") << LocalDateTime(2026, 3, 5, 14, 22, 10, 123, 456)
+                                      << "2026-03-05T14:22:10.123456";
         QTest::newRow("midnight") << LocalDateTime(2026, 3, 5) << "2026-03-05T00:00:00.000";
         QTest::newRow("milliseconds only") << LocalDateTime(2026, 12, 31, 23, 59, 59, 120) << "2026-12-31T23:59:59.120";
         QTest::newRow("one microsecond") << LocalDateTime(2026, 1, 9, 0, 0, 0, 0, 1) << "2026-01-09T00:00:00.000001";
@@ -31,8 +32,8 @@ private slots:
         QTest::newRow("space and minutes") << "2026-03-05 14:22" << LocalDateTime(2026, 3, 5, 14, 22);
         QTest::newRow("compact time") << "2026-03-05T142210" << LocalDateTime(2026, 3, 5, 14, 22, 10);
         QTest::newRow("comma fraction") << "2026-03-05T14:22:10,5" << LocalDateTime(2026, 3, 5, 14, 22, 10, 500);
-        QTest::newRow("long fraction truncated") << "2026-03-05T14:22:10.1234569"
-                                                 << LocalDateTime(2026, 3, 5, 14, 22, 10, 123, 456);
+        QTest::newRow("long fraction truncated")
+            << "2026-03-05T14:22:10.1234569" << LocalDateTime(2026, 3, 5, 14, 22, 10, 123, 456);
         QTest::newRow("leap day") << "2024-02-29T00:00:00.000" << LocalDateTime(2024, 2, 29);
     }
     void parsesIsoForms() {

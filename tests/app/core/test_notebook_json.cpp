@@ -18,7 +18,9 @@ QByteArray golden(const char* name) {
     return f.readAll();
 }
 
-QByteArray bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
+QByteArray bytes(const std::string& s) {
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
 
 // Equal texts, or the neighbourhood of the first difference (documents are too long for QCOMPARE's excerpt).
 QByteArray firstDifference(const std::string& a, const std::string& b) {
@@ -44,7 +46,9 @@ NotebookData loadBoth(const std::string& text) {
     NotebookData viaDocument = loadText(text);
     // Records without an id get a new one from each reader; those ids are not compared.
     static const QRegularExpression madeId(R"re("(t|a|tx)_\d+_\d+")re");
-    auto masked = [](const NotebookData& d) { return QString::fromStdString(notebook::toJson(d)).replace(madeId, "id"); };
+    auto masked = [](const NotebookData& d) {
+        return QString::fromStdString(notebook::toJson(d)).replace(madeId, "id");
+    };
     if (masked(viaNlohmann) != masked(viaDocument))
         qFatal("the two readers disagree on %s", text.c_str());
     return viaDocument;
@@ -138,12 +142,12 @@ private slots:
                                         << true;
         QTest::newRow("defaultCurrency number")
             << QString::fromStdString(withMember("settings", R"({"defaultCurrency":1})")) << true;
-        QTest::newRow("aiProvider number") << QString::fromStdString(withMember("settings", R"({"aiProvider":1})"))
-                                           << false;
+        QTest::newRow("aiProvider number")
+            << QString::fromStdString(withMember("settings", R"({"aiProvider":1})")) << false;
         QTest::newRow("rates list") << QString::fromStdString(withMember("rates", "[]")) << false;
         QTest::newRow("rates values list") << QString::fromStdString(withMember("rates", R"({"values":[1]})")) << false;
-        QTest::newRow("rates updated number") << QString::fromStdString(withMember("rates", R"({"updated":5})"))
-                                              << true;
+        QTest::newRow("rates updated number")
+            << QString::fromStdString(withMember("rates", R"({"updated":5})")) << true;
         QTest::newRow("savings list") << QString::fromStdString(withMember("savings", "[1]")) << false;
         QTest::newRow("savings text value") << QString::fromStdString(withMember("savings", R"({"USD":"5"})")) << false;
         QTest::newRow("accounts object") << QString::fromStdString(withMember("accounts", "{}")) << false;

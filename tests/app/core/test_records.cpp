@@ -20,13 +20,20 @@ std::vector<std::string> keysOf(const ordered_json& j) {
 
 // Reads a record of the named kind from JSON text (used by the table of type errors).
 void readRecord(const QString& kind, const ordered_json& j) {
-    if (kind == "task") TaskItem::fromJson(j);
-    else if (kind == "appointment") AppointmentItem::fromJson(j);
-    else if (kind == "account") WalletAccount::fromJson(j);
-    else if (kind == "transaction") WalletTransaction::fromJson(j);
-    else if (kind == "plan") InstallmentPlan::fromJson(j);
-    else if (kind == "payment") InstallmentPayment::fromJson(j);
-    else QFAIL("unknown kind");
+    if (kind == "task")
+        TaskItem::fromJson(j);
+    else if (kind == "appointment")
+        AppointmentItem::fromJson(j);
+    else if (kind == "account")
+        WalletAccount::fromJson(j);
+    else if (kind == "transaction")
+        WalletTransaction::fromJson(j);
+    else if (kind == "plan")
+        InstallmentPlan::fromJson(j);
+    else if (kind == "payment")
+        InstallmentPayment::fromJson(j);
+    else
+        QFAIL("unknown kind");
 }
 
 const char* kTx = R"({"id":"tx_1","title":"t","accountName":"Main","amount":1,"symbol":"$","isExpense":true,
@@ -152,9 +159,10 @@ private slots:
         a->minute = 30;
         a->planId = "inst_1";
         a->paymentIndex = 0;
-        QCOMPARE(a->toJson().dump(),
-                 R"({"id":")" + a->id.toStdString() +
-                     R"(","title":"طبيب","hourSlot":"09:00 AM","level":1,"minute":30,"planId":"inst_1","paymentIndex":0})");
+        QCOMPARE(
+            a->toJson().dump(),
+            R"({"id":")" + a->id.toStdString() +
+                R"(","title":"طبيب","hourSlot":"09:00 AM","level":1,"minute":30,"planId":"inst_1","paymentIndex":0})");
         QVERIFY(a->isInstallmentReminder());
     }
 
@@ -166,8 +174,9 @@ private slots:
         QTest::newRow("doubles truncate") << R"({"level":2.9,"minute":15.7,"paymentIndex":3.2})" << 2 << 15 << 3;
         QTest::newRow("negatives toward zero") << R"({"level":-0.5,"minute":-1.5,"paymentIndex":-2})" << 0 << -1 << -2;
         QTest::newRow("nulls are absent") << R"({"level":null,"minute":null,"paymentIndex":null})" << 1 << 0 << -99;
-        QTest::newRow("huge values stay in int") << R"({"level":1e300,"minute":-1e300,"paymentIndex":18446744073709551615})"
-                                                 << INT_MAX << INT_MIN << INT_MAX;
+        QTest::newRow("huge values stay in int")
+            << R"({"level":1e300,"minute":-1e300,"paymentIndex":18446744073709551615})" << INT_MAX << INT_MIN
+            << INT_MAX;
     }
     void numbersAreConvertedAndTruncated() {
         QFETCH(QString, json);
@@ -184,50 +193,75 @@ private slots:
     }
 
     void accountReadsUnknownCurrencyAsDollar() {
-        auto acc = WalletAccount::fromJson(ordered_json::parse(R"({"id":"acc_1","name":"n","currency":"XYZ","balance":5})"));
+        auto acc =
+            WalletAccount::fromJson(ordered_json::parse(R"({"id":"acc_1","name":"n","currency":"XYZ","balance":5})"));
         QCOMPARE(acc->currency->code, QString("USD"));
         QCOMPARE(acc->balance, 5.0);
         QCOMPARE(acc->toJson().dump(), std::string(R"({"id":"acc_1","name":"n","currency":"USD","balance":5.0})"));
         auto noCurrency = WalletAccount::fromJson(ordered_json::parse(R"({"id":"a","name":"n","balance":-0.25})"));
         QCOMPARE(noCurrency->currency, &usDollar());
-        auto euro = WalletAccount::fromJson(ordered_json::parse(R"({"id":"a","name":"n","currency":"EUR","balance":1})"));
+        auto euro =
+            WalletAccount::fromJson(ordered_json::parse(R"({"id":"a","name":"n","currency":"EUR","balance":1})"));
         QCOMPARE(euro->currency->symbol, QString("€"));
     }
 
     void wrongTypesThrow_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("json");
-        QTest::newRow("task title number") << "task" << R"({"title":1,"priority":"x"})";
-        QTest::newRow("task priority missing") << "task" << R"({"title":"x"})";
-        QTest::newRow("task id number") << "task" << R"({"id":5,"title":"x","priority":"x"})";
-        QTest::newRow("task subtasks object") << "task" << R"({"title":"x","priority":"x","subtasks":{}})";
-        QTest::newRow("task subtask text") << "task" << R"({"title":"x","priority":"x","subtasks":["a"]})";
+        QTest::newRow("task title number") << "task"
+                                           << R"({"title":1,"priority":"x"})";
+        QTest::newRow("task priority missing") << "task"
+                                               << R"({"title":"x"})";
+        QTest::newRow("task id number") << "task"
+                                        << R"({"id":5,"title":"x","priority":"x"})";
+        QTest::newRow("task subtasks object") << "task"
+                                              << R"({"title":"x","priority":"x","subtasks":{}})";
+        QTest::newRow("task subtask text") << "task"
+                                           << R"({"title":"x","priority":"x","subtasks":["a"]})";
         QTest::newRow("task deep subtask bad")
-            << "task" << R"({"title":"x","priority":"x","subtasks":[{"title":"y","priority":"p","subtasks":[1]}]})";
-        QTest::newRow("task doneKey number") << "task" << R"({"title":"x","priority":"x","doneKey":3})";
-        QTest::newRow("task not an object") << "task" << R"([1])";
-        QTest::newRow("appointment level text") << "appointment" << R"({"title":"x","hourSlot":"h","level":"1"})";
-        QTest::newRow("appointment minute bool") << "appointment" << R"({"title":"x","hourSlot":"h","minute":true})";
-        QTest::newRow("appointment planId number") << "appointment" << R"({"title":"x","hourSlot":"h","planId":1})";
-        QTest::newRow("appointment hourSlot null") << "appointment" << R"({"title":"x","hourSlot":null})";
-        QTest::newRow("account without balance") << "account" << R"({"id":"a","name":"n","currency":"USD"})";
-        QTest::newRow("account balance text") << "account" << R"({"id":"a","name":"n","balance":"5"})";
-        QTest::newRow("account currency number") << "account" << R"({"id":"a","name":"n","currency":1,"balance":5})";
-        QTest::newRow("account name missing") << "account" << R"({"id":"a","balance":5})";
+            << "task"
+            << R"({"title":"x","priority":"x","subtasks":[{"title":"y","priority":"p","subtasks":[1]}]})";
+        QTest::newRow("task doneKey number") << "task"
+                                             << R"({"title":"x","priority":"x","doneKey":3})";
+        QTest::newRow("task not an object") << "task"
+                                            << R"([1])";
+        QTest::newRow("appointment level text") << "appointment"
+                                                << R"({"title":"x","hourSlot":"h","level":"1"})";
+        QTest::newRow("appointment minute bool") << "appointment"
+                                                 << R"({"title":"x","hourSlot":"h","minute":true})";
+        QTest::newRow("appointment planId number") << "appointment"
+                                                   << R"({"title":"x","hourSlot":"h","planId":1})";
+        QTest::newRow("appointment hourSlot null") << "appointment"
+                                                   << R"({"title":"x","hourSlot":null})";
+        QTest::newRow("account without balance") << "account"
+                                                 << R"({"id":"a","name":"n","currency":"USD"})";
+        QTest::newRow("account balance text") << "account"
+                                              << R"({"id":"a","name":"n","balance":"5"})";
+        QTest::newRow("account currency number") << "account"
+                                                 << R"({"id":"a","name":"n","currency":1,"balance":5})";
+        QTest::newRow("account name missing") << "account"
+                                              << R"({"id":"a","balance":5})";
         QTest::newRow("transaction amount text")
-            << "transaction" << R"({"title":"t","accountName":"a","amount":"1","symbol":"$","type":"x","date":"d"})";
+            << "transaction"
+            << R"({"title":"t","accountName":"a","amount":"1","symbol":"$","type":"x","date":"d"})";
         QTest::newRow("transaction date missing")
-            << "transaction" << R"({"title":"t","accountName":"a","amount":1,"symbol":"$","type":"x"})";
+            << "transaction"
+            << R"({"title":"t","accountName":"a","amount":1,"symbol":"$","type":"x"})";
         QTest::newRow("transaction toAmount text") << "transaction"
                                                    << R"({"title":"t","accountName":"a","amount":1,"symbol":"$",
                                                           "type":"x","date":"d","toAmount":"2"})";
-        QTest::newRow("plan payments text") << "plan" << R"({"id":"i","title":"t","accountName":"a","totalAmount":1,
+        QTest::newRow("plan payments text") << "plan"
+                                            << R"({"id":"i","title":"t","accountName":"a","totalAmount":1,
                                                              "payments":"none"})";
-        QTest::newRow("plan payments missing") << "plan" << R"({"id":"i","title":"t","accountName":"a","totalAmount":1})";
+        QTest::newRow("plan payments missing") << "plan"
+                                               << R"({"id":"i","title":"t","accountName":"a","totalAmount":1})";
         QTest::newRow("plan payment element text")
-            << "plan" << R"({"id":"i","title":"t","accountName":"a","totalAmount":1,"payments":["x"]})";
-        QTest::newRow("payment dueDate number") << "payment" << R"({"amount":1,"dueDate":20260305,"isPaid":false})";
-        QTest::newRow("payment amount missing") << "payment" << R"({"dueDate":"2026-03-05","isPaid":false})";
+            << "plan"
+            << R"({"id":"i","title":"t","accountName":"a","totalAmount":1,"payments":["x"]})";
+        QTest::newRow("payment dueDate number") << "payment"
+                                                << R"({"amount":1,"dueDate":20260305,"isPaid":false})";
+        QTest::newRow("payment amount missing") << "payment"
+                                                << R"({"dueDate":"2026-03-05","isPaid":false})";
     }
     void wrongTypesThrow() {
         QFETCH(QString, kind);
@@ -245,16 +279,36 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("countsKey"); // empty: key absent
         QTest::addColumn<bool>("counts");
-        QTest::newRow("english legacy") << "Installment" << "Installment Plan: car" << "" << false;
-        QTest::newRow("arabic legacy") << "قسط" << "جدولة قسط: سيارة" << "" << false;
-        QTest::newRow("same title as expense") << "Expense" << "Installment Plan: car" << "" << true;
-        QTest::newRow("installment payment") << "Installment" << "Installment: car (1/12)" << "" << true;
-        QTest::newRow("explicit false") << "Expense" << "Lunch" << "false" << false;
-        QTest::newRow("explicit true on a legacy line") << "Installment" << "Installment Plan: car" << "true" << false;
-        QTest::newRow("text on a legacy line") << "Installment" << "Installment Plan: car" << "\"Bank\"" << false;
-        QTest::newRow("null is absent") << "Installment" << "Installment Plan: car" << "null" << false;
-        QTest::newRow("explicit true") << "Expense" << "Lunch" << "true" << true;
-        QTest::newRow("non-bool counts") << "Expense" << "x" << "0" << true;
+        QTest::newRow("english legacy") << "Installment"
+                                        << "Installment Plan: car"
+                                        << "" << false;
+        QTest::newRow("arabic legacy") << "قسط"
+                                       << "جدولة قسط: سيارة"
+                                       << "" << false;
+        QTest::newRow("same title as expense") << "Expense"
+                                               << "Installment Plan: car"
+                                               << "" << true;
+        QTest::newRow("installment payment") << "Installment"
+                                             << "Installment: car (1/12)"
+                                             << "" << true;
+        QTest::newRow("explicit false") << "Expense"
+                                        << "Lunch"
+                                        << "false" << false;
+        QTest::newRow("explicit true on a legacy line") << "Installment"
+                                                        << "Installment Plan: car"
+                                                        << "true" << false;
+        QTest::newRow("text on a legacy line") << "Installment"
+                                               << "Installment Plan: car"
+                                               << "\"Bank\"" << false;
+        QTest::newRow("null is absent") << "Installment"
+                                        << "Installment Plan: car"
+                                        << "null" << false;
+        QTest::newRow("explicit true") << "Expense"
+                                       << "Lunch"
+                                       << "true" << true;
+        QTest::newRow("non-bool counts") << "Expense"
+                                         << "x"
+                                         << "0" << true;
     }
     void legacyInstallmentLinesDoNotCount() {
         QFETCH(QString, type);

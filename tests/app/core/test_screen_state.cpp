@@ -58,7 +58,10 @@ class TestScreenState : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { useEmptyHome(); }
-    void init() { QDir(emptyHome().path()).removeRecursively(); useEmptyHome(); }
+    void init() {
+        QDir(emptyHome().path()).removeRecursively();
+        useEmptyHome();
+    }
     void startFromTheDocumentOnDisk_data() {
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<bool>("english");
@@ -67,9 +70,8 @@ private slots:
         QTest::addColumn<QByteArray>("writtenPart");
         QTest::newRow("first run") << QByteArray() << false << "الحساب الرئيسي" << false
                                    << QByteArray("\"savings\": {\n  \"USD\": 0.0\n }");
-        QTest::newRow("english settings")
-            << QByteArray(R"({"settings": {"isEnglish": true}})") << true << "Main Account" << false
-            << QByteArray("\"isEnglish\": true");
+        QTest::newRow("english settings") << QByteArray(R"({"settings": {"isEnglish": true}})") << true
+                                          << "Main Account" << false << QByteArray("\"isEnglish\": true");
         QTest::newRow("accounts list holds a number")
             << QByteArray(R"({"accounts": [5], "tasks": {"2026-1-9": [{"title": "x", "priority": "⭐"}]}})") << false
             << "الحساب الرئيسي" << true << QByteArray("\"tasks\": {},");

@@ -116,7 +116,8 @@ private slots:
                      qPrintable(QString("round %1: the document does not parse").arg(rounds)));
             const int found = seqOf(text);
             QVERIFY2(found == lastReported || found == lastReported + 1,
-                     qPrintable(QString("round %1: document %2, last reported %3").arg(rounds).arg(found).arg(lastReported)));
+                     qPrintable(
+                         QString("round %1: document %2, last reported %3").arg(rounds).arg(found).arg(lastReported)));
             QCOMPARE(text, QByteArray::fromStdString(documentText(found)));
 
             QFile bak(file + ".bak");

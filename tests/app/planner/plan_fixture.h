@@ -12,8 +12,8 @@ struct PlanFixture {
         data.accounts.push_back(std::make_unique<WalletAccount>("acc_1", "Main", usDollar(), 500.0));
         PaymentList payments;
         for (int i = 0; i < 3; ++i)
-            payments.push_back(std::make_unique<InstallmentPayment>(100.0, LocalDateTime(2026, 4 + i, 1), false,
-                                                                    std::nullopt));
+            payments.push_back(
+                std::make_unique<InstallmentPayment>(100.0, LocalDateTime(2026, 4 + i, 1), false, std::nullopt));
         data.installments.push_back(
             std::make_unique<InstallmentPlan>("inst_1", "Car", "Main", 300.0, std::move(payments)));
         plan = data.installments.back().get();

@@ -12,8 +12,8 @@ using namespace planner;
 namespace {
 
 AppointmentItem& add(AppointmentList& day, const QString& title, const QString& slot, int minute, int level = 1) {
-    day.push_back(std::make_unique<AppointmentItem>(title, slot, level, std::nullopt, std::nullopt, std::nullopt,
-                                                    minute));
+    day.push_back(
+        std::make_unique<AppointmentItem>(title, slot, level, std::nullopt, std::nullopt, std::nullopt, minute));
     return *day.back();
 }
 
@@ -24,7 +24,9 @@ QStringList titles(const std::vector<AppointmentItem*>& items) {
     return out;
 }
 
-QStringList rowTitles(const AppointmentList& day, int hour) { return titles(appointmentsInRow(&day, slotForHour(hour))); }
+QStringList rowTitles(const AppointmentList& day, int hour) {
+    return titles(appointmentsInRow(&day, slotForHour(hour)));
+}
 
 } // namespace
 
@@ -173,7 +175,8 @@ private slots:
 
     void texts() {
         QCOMPARE(dateChipText(QDate(2026, 1, 9)), QString("9/1"));
-        QCOMPARE(bookedOnOtherDayMessage(QDate(2026, 4, 3)).en, QString("Appointment scheduled on Friday, Apr 3, 2026"));
+        QCOMPARE(bookedOnOtherDayMessage(QDate(2026, 4, 3)).en,
+                 QString("Appointment scheduled on Friday, Apr 3, 2026"));
         QCOMPARE(bookedOnOtherDayMessage(QDate(2026, 4, 3)).ar,
                  QString("تم تسجيل الموعد في صفحة يوم الجمعة، 3 أبريل 2026"));
         QCOMPARE(clashIntro("12:30 PM").en, QString("At 12:30 PM you have:"));

@@ -79,8 +79,7 @@ private slots:
         QTest::addColumn<bool>("english");
         QTest::addColumn<int>("chosen"); // 0 = none
         QTest::addColumn<QStringList>("row");
-        QTest::newRow("English default") << true << 0
-                                         << QStringList{"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+        QTest::newRow("English default") << true << 0 << QStringList{"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
         QTest::newRow("Arabic default") << false << 0 << QStringList{"س", "ح", "ن", "ث", "ر", "خ", "ج"};
         QTest::newRow("Monday in English") << true << 1 << QStringList{"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
         QTest::newRow("Monday in Arabic") << false << 1 << QStringList{"ن", "ث", "ر", "خ", "ج", "س", "ح"};
@@ -152,7 +151,7 @@ private slots:
         QVERIFY(next && next->forward);
         QCOMPARE(next->shownMonth, QDate(2026, 3, 1));
         QVERIFY(!planDayTurn(tenth, QDateTime(QDate(2026, 3, 10), QTime(0, 0)), false)); // same day
-        QVERIFY(!planDayTurn(tenth, tenth.addDays(3), true));                              // a turn runs
+        QVERIFY(!planDayTurn(tenth, tenth.addDays(3), true));                            // a turn runs
     }
 };
 

@@ -47,18 +47,30 @@ private slots:
         QTest::addColumn<QString>("doneKey");
         QTest::addColumn<QString>("page");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("home, plain") << 0 << "" << "2026-3-5" << true;
-        QTest::newRow("home, open group") << 1 << "" << "2026-3-5" << true;
-        QTest::newRow("home, done group, no doneKey") << 2 << "" << "2026-3-5" << true;
-        QTest::newRow("home, done group, done here") << 2 << "2026-3-5" << "2026-3-5" << true;
-        QTest::newRow("home, done group, done later") << 2 << "2026-3-9" << "2026-3-5" << false;
-        QTest::newRow("away, plain") << 0 << "" << "2026-3-6" << false;
-        QTest::newRow("away, open group, later day") << 1 << "" << "2026-3-6" << true;
-        QTest::newRow("away, open group, next year") << 1 << "" << "2027-1-1" << true;
-        QTest::newRow("away, open group, earlier day") << 1 << "" << "2026-3-4" << false;
-        QTest::newRow("away, done group, done there") << 2 << "2026-3-9" << "2026-3-9" << true;
-        QTest::newRow("away, done group, done elsewhere") << 2 << "2026-3-9" << "2026-3-8" << false;
-        QTest::newRow("away, done group, no doneKey") << 2 << "" << "2026-3-8" << false;
+        QTest::newRow("home, plain") << 0 << ""
+                                     << "2026-3-5" << true;
+        QTest::newRow("home, open group") << 1 << ""
+                                          << "2026-3-5" << true;
+        QTest::newRow("home, done group, no doneKey") << 2 << ""
+                                                      << "2026-3-5" << true;
+        QTest::newRow("home, done group, done here") << 2 << "2026-3-5"
+                                                     << "2026-3-5" << true;
+        QTest::newRow("home, done group, done later") << 2 << "2026-3-9"
+                                                      << "2026-3-5" << false;
+        QTest::newRow("away, plain") << 0 << ""
+                                     << "2026-3-6" << false;
+        QTest::newRow("away, open group, later day") << 1 << ""
+                                                     << "2026-3-6" << true;
+        QTest::newRow("away, open group, next year") << 1 << ""
+                                                     << "2027-1-1" << true;
+        QTest::newRow("away, open group, earlier day") << 1 << ""
+                                                       << "2026-3-4" << false;
+        QTest::newRow("away, done group, done there") << 2 << "2026-3-9"
+                                                      << "2026-3-9" << true;
+        QTest::newRow("away, done group, done elsewhere") << 2 << "2026-3-9"
+                                                          << "2026-3-8" << false;
+        QTest::newRow("away, done group, no doneKey") << 2 << ""
+                                                      << "2026-3-8" << false;
     }
     void visibility() {
         QFETCH(int, kind);

@@ -5,9 +5,10 @@
 
 namespace {
 const char16_t* const kPieces[] = {
-    u"اشتري خبز", u"موعد الطبيب", u"Buy milk", u"Meeting", u"🚨", u"🔥", u"⭐", u"📌", u"📓✨", u"\"quoted\"",
-    u"back\\slash", u"tab\there", u"line\nbreak", u"\u0001\u001f", u"\u007f", u"é", u"日本", u"/", u" ",
-    u"𝄞", u"\U0001F600", u"ر.س", u"\u200f", u"",
+    u"اشتري خبز", u"موعد الطبيب", u"Buy milk",   u"Meeting",     u"🚨",         u"🔥",           u"⭐",
+    u"📌",         u"📓✨",          u"\"quoted\"", u"back\\slash", u"tab\there", u"line\nbreak", u"\u0001\u001f",
+    u"\u007f",    u"é",           u"日本",       u"/",           u" ",         u"𝄞",           u"\U0001F600",
+    u"ر.س",       u"\u200f",      u"",
 };
 
 QString randomText(std::mt19937& rng, bool allowLoneSurrogate = true) {
@@ -37,9 +38,9 @@ std::unique_ptr<TaskItem> randomTask(std::mt19937& rng, int depth) {
         for (int i = std::uniform_int_distribution<int>(1, 3)(rng); i > 0; --i)
             inside.push_back(randomTask(rng, depth + 1));
     }
-    return std::make_unique<TaskItem>(randomText(rng), randomText(rng), randomText(rng),
-                                      std::bernoulli_distribution(0.5)(rng), std::move(inside),
-                                      std::bernoulli_distribution(0.3)(rng) ? std::optional(dayKey(rng)) : std::nullopt);
+    return std::make_unique<TaskItem>(
+        randomText(rng), randomText(rng), randomText(rng), std::bernoulli_distribution(0.5)(rng), std::move(inside),
+        std::bernoulli_distribution(0.3)(rng) ? std::optional(dayKey(rng)) : std::nullopt);
 }
 
 LocalDateTime randomDate(std::mt19937& rng) {
@@ -50,15 +51,36 @@ LocalDateTime randomDate(std::mt19937& rng) {
 } // namespace
 
 double awkwardDouble(std::mt19937& rng) {
-    static const double fixed[] = {0.0,     -0.0,    0.1,      0.2 + 0.1, 1.0 / 3, 1e20,  1e21,  1e-5,
-                                   1e-7,    5e-324,  1e15,     1e16,      123456789012345678.0, 9007199254740993.0,
-                                   3.75,    -49.5,   89500.0,  std::numeric_limits<double>::max(),
-                                   std::numeric_limits<double>::min(), 2.5e-308, 100.25, 0.005};
+    static const double fixed[] = {0.0,
+                                   -0.0,
+                                   0.1,
+                                   0.2 + 0.1,
+                                   1.0 / 3,
+                                   1e20,
+                                   1e21,
+                                   1e-5,
+                                   1e-7,
+                                   5e-324,
+                                   1e15,
+                                   1e16,
+                                   123456789012345678.0,
+                                   9007199254740993.0,
+                                   3.75,
+                                   -49.5,
+                                   89500.0,
+                                   std::numeric_limits<double>::max(),
+                                   std::numeric_limits<double>::min(),
+                                   2.5e-308,
+                                   100.25,
+                                   0.005};
     std::uniform_int_distribution<int> kind(0, 3);
     switch (kind(rng)) {
-    case 0: return fixed[std::uniform_int_distribution<int>(0, int(std::size(fixed)) - 1)(rng)];
-    case 1: return std::uniform_real_distribution<double>(-1e6, 1e6)(rng);
-    case 2: return std::round(std::uniform_real_distribution<double>(0, 1e5)(rng)) / 100;
+    case 0:
+        return fixed[std::uniform_int_distribution<int>(0, int(std::size(fixed)) - 1)(rng)];
+    case 1:
+        return std::uniform_real_distribution<double>(-1e6, 1e6)(rng);
+    case 2:
+        return std::round(std::uniform_real_distribution<double>(0, 1e5)(rng)) / 100;
     default: {
         const double mantissa = std::uniform_real_distribution<double>(1, 10)(rng);
         return std::ldexp(mantissa, std::uniform_int_distribution<int>(-1070, 1020)(rng));
@@ -103,12 +125,12 @@ NotebookData randomNotebook(std::uint32_t seed, int scale) {
     if (coin(rng))
         d.ratesUpdated = randomDate(rng);
     for (int i = upTo(rng) / 4 + 1; i > 0; --i)
-        d.accounts.push_back(std::make_unique<WalletAccount>(randomText(rng), randomText(rng),
-                                                             worldCurrencies()[std::uniform_int_distribution<int>(0, 23)(rng)],
-                                                             awkwardDouble(rng)));
+        d.accounts.push_back(std::make_unique<WalletAccount>(
+            randomText(rng), randomText(rng), worldCurrencies()[std::uniform_int_distribution<int>(0, 23)(rng)],
+            awkwardDouble(rng)));
     for (int i = upTo(rng) / 4; i >= 0; --i)
-        d.savings[coin(rng) ? worldCurrencies()[std::uniform_int_distribution<int>(0, 23)(rng)].code : randomText(rng)] =
-            awkwardDouble(rng);
+        d.savings[coin(rng) ? worldCurrencies()[std::uniform_int_distribution<int>(0, 23)(rng)].code
+                            : randomText(rng)] = awkwardDouble(rng);
     for (int i = upTo(rng); i > 0; --i) {
         const bool transfer = coin(rng);
         d.transactions.push_back(std::make_unique<WalletTransaction>(
@@ -119,8 +141,8 @@ NotebookData randomNotebook(std::uint32_t seed, int scale) {
     for (int i = upTo(rng) / 4; i > 0; --i) {
         PaymentList payments;
         for (int p = std::uniform_int_distribution<int>(0, 5)(rng); p > 0; --p)
-            payments.push_back(std::make_unique<InstallmentPayment>(awkwardDouble(rng), randomDate(rng), coin(rng),
-                                                                    maybeText(rng)));
+            payments.push_back(
+                std::make_unique<InstallmentPayment>(awkwardDouble(rng), randomDate(rng), coin(rng), maybeText(rng)));
         d.installments.push_back(std::make_unique<InstallmentPlan>(randomText(rng), randomText(rng), randomText(rng),
                                                                    awkwardDouble(rng), std::move(payments)));
     }

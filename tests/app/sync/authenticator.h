@@ -67,8 +67,8 @@ private:
         unsigned int len = 0;
         HMAC(EVP_sha1(), key_.data(), int(key_.size()), counter, sizeof counter, mac, &len);
         const int offset = mac[len - 1] & 0x0f;
-        const unsigned value = ((mac[offset] & 0x7fu) << 24) | (mac[offset + 1] << 16) | (mac[offset + 2] << 8)
-                             | mac[offset + 3];
+        const unsigned value =
+            ((mac[offset] & 0x7fu) << 24) | (mac[offset + 1] << 16) | (mac[offset + 2] << 8) | mac[offset + 3];
         return QStringLiteral("%1").arg(value % 1000000, 6, 10, QLatin1Char('0'));
     }
 

@@ -15,7 +15,9 @@
 
 namespace synctest {
 
-inline Json json(const char* text) { return Json::parse(text); }
+inline Json json(const char* text) {
+    return Json::parse(text);
+}
 
 inline TaskItem& addTask(NotebookData& data, const QString& day, const QString& id, const QString& title) {
     data.tasks[day].push_back(std::make_unique<TaskItem>(title, QStringLiteral("⭐"), id));
@@ -29,13 +31,14 @@ inline AppointmentItem& addAppt(NotebookData& data, const QString& day, const QS
 
 inline WalletAccount& addAccount(NotebookData& data, const QString& id, const QString& name, const char* code,
                                  double balance) {
-    data.accounts.push_back(std::make_unique<WalletAccount>(id, name, currencyByCode(QString::fromLatin1(code)), balance));
+    data.accounts.push_back(
+        std::make_unique<WalletAccount>(id, name, currencyByCode(QString::fromLatin1(code)), balance));
     return *data.accounts.back();
 }
 
 inline WalletTransaction& addTx(NotebookData& data, const QString& id, const QString& accountName, double amount) {
-    data.transactions.push_back(std::make_unique<WalletTransaction>(accountName, amount, QStringLiteral("1/2/2026"), true,
-                                                                    QStringLiteral("$"), QStringLiteral("Bread"),
+    data.transactions.push_back(std::make_unique<WalletTransaction>(accountName, amount, QStringLiteral("1/2/2026"),
+                                                                    true, QStringLiteral("$"), QStringLiteral("Bread"),
                                                                     QStringLiteral("Expense"), id));
     return *data.transactions.back();
 }

@@ -37,7 +37,8 @@ private slots:
         QCOMPARE(data.tasks["2026-1-1"][1]->title, QString("b edited"));
         QVERIFY(result);
         QCOMPARE(result->data["day"].get<std::string>(), std::string("2026-1-1"));
-        QCOMPARE(syncing::recordHash(result->data), syncing::recordHash(syncing::localRecords(data).find("task:t_2")->data));
+        QCOMPARE(syncing::recordHash(result->data),
+                 syncing::recordHash(syncing::localRecords(data).find("task:t_2")->data));
 
         syncing::applyRecord(data, taskRecord("t_1", "a moved", "2026-1-2"));
         QCOMPARE(taskIds(data, "2026-1-1"), QStringList({"t_2", "t_3"}));
@@ -71,18 +72,22 @@ private slots:
         NotebookData data;
         addTx(data, "tx_old", "Main", 1);
         addAccount(data, "acc_1", "Main", "USD", 1);
-        const char* tx = R"({"id":"tx_new","title":"t","accountName":"Main","amount":3,"symbol":"$","isExpense":true,"type":"Expense","date":"1/1/2026"})";
+        const char* tx =
+            R"({"id":"tx_new","title":"t","accountName":"Main","amount":3,"symbol":"$","isExpense":true,"type":"Expense","date":"1/1/2026"})";
         syncing::applyRecord(data, {"tx:tx_new", "transaction", json(tx)});
         QCOMPARE(data.transactions.front()->id, QString("tx_new")); // new transactions go to the front
-        syncing::applyRecord(data, {"acc:acc_2", "account", json(R"({"id":"acc_2","name":"Card","currency":"EUR","balance":4})")});
-        QCOMPARE(data.accounts.back()->id, QString("acc_2"));       // new accounts go to the end
+        syncing::applyRecord(
+            data, {"acc:acc_2", "account", json(R"({"id":"acc_2","name":"Card","currency":"EUR","balance":4})")});
+        QCOMPARE(data.accounts.back()->id, QString("acc_2")); // new accounts go to the end
         QCOMPARE(data.accounts.back()->currency->code, QString("EUR"));
-        syncing::applyRecord(data, {"acc:acc_1", "account", json(R"({"id":"acc_1","name":"Main","currency":"USD","balance":9.5})")});
+        syncing::applyRecord(
+            data, {"acc:acc_1", "account", json(R"({"id":"acc_1","name":"Main","currency":"USD","balance":9.5})")});
         QCOMPARE(data.accounts.front()->balance, 9.5);
         syncing::applyRecord(data, {"tx:tx_old", "transaction", nullptr});
         QCOMPARE(data.transactions.size(), 1u);
-        syncing::applyRecord(data, {"plan:inst_1", "installment",
-                                    json(R"({"id":"inst_1","title":"Phone","accountName":"Main","totalAmount":300,"payments":[]})")});
+        syncing::applyRecord(
+            data, {"plan:inst_1", "installment",
+                   json(R"({"id":"inst_1","title":"Phone","accountName":"Main","totalAmount":300,"payments":[]})")});
         QCOMPARE(data.installments.size(), 1u);
         QVERIFY(!syncing::applyRecord(data, {"x:1", "unknown", json("{}")}));
     }
@@ -91,15 +96,30 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("data");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("savings replaced") << "savings" << R"({"values":{"EUR":5,"USD":1.5}})" << R"({"values":{"EUR":5.0,"USD":1.5}})";
-        QTest::newRow("empty savings") << "savings" << R"({"values":{}})" << R"({"values":{"USD":0.0}})";
-        QTest::newRow("values not a map") << "savings" << R"({"values":3})" << R"({"values":{"GBP":2.0}})";
-        QTest::newRow("unknown currency") << "settings" << R"({"defaultCurrency":"XYZ"})" << R"({"defaultCurrency":"USD"})";
-        QTest::newRow("week start") << "settings" << R"({"defaultCurrency":"EUR","weekStart":6.0})"
+        QTest::newRow("savings replaced") << "savings"
+                                          << R"({"values":{"EUR":5,"USD":1.5}})"
+                                          << R"({"values":{"EUR":5.0,"USD":1.5}})";
+        QTest::newRow("empty savings") << "savings"
+                                       << R"({"values":{}})"
+                                       << R"({"values":{"USD":0.0}})";
+        QTest::newRow("values not a map") << "savings"
+                                          << R"({"values":3})"
+                                          << R"({"values":{"GBP":2.0}})";
+        QTest::newRow("unknown currency") << "settings"
+                                          << R"({"defaultCurrency":"XYZ"})"
+                                          << R"({"defaultCurrency":"USD"})";
+        QTest::newRow("week start") << "settings"
+                                    << R"({"defaultCurrency":"EUR","weekStart":6.0})"
                                     << R"({"defaultCurrency":"EUR","weekStart":6})";
-        QTest::newRow("no week start") << "settings" << R"({"defaultCurrency":"EUR"})" << R"({"defaultCurrency":"EUR"})";
-        QTest::newRow("week start out of range") << "settings" << R"({"weekStart":9})" << R"({"defaultCurrency":"USD"})";
-        QTest::newRow("deleted settings") << "settings" << "null" << R"({"defaultCurrency":"JPY","weekStart":1})";
+        QTest::newRow("no week start") << "settings"
+                                       << R"({"defaultCurrency":"EUR"})"
+                                       << R"({"defaultCurrency":"EUR"})";
+        QTest::newRow("week start out of range") << "settings"
+                                                 << R"({"weekStart":9})"
+                                                 << R"({"defaultCurrency":"USD"})";
+        QTest::newRow("deleted settings") << "settings"
+                                          << "null"
+                                          << R"({"defaultCurrency":"JPY","weekStart":1})";
     }
     void savingsAndSettings() {
         QFETCH(QString, kind);
@@ -122,14 +142,14 @@ private slots:
         QTest::addColumn<bool>("merged");
         QTest::addColumn<QStringList>("namesAfter");
         QTest::addColumn<QList<double>>("balancesAfter");
-        QTest::newRow("same name and currency: balances added") << 50.0 << "USD" << true << true
-                                                                << QStringList{"Cash"} << QList<double>{70};
-        QTest::newRow("other currency: local renamed beside server's") << 50.0 << "EUR" << true << false
-                                                                       << QStringList{"Cash (2)", "Cash"}
-                                                                       << QList<double>{50, 20};
-        QTest::newRow("empty unused local: server's replaces") << 0.0 << "EUR" << false << false << QStringList{"Cash"}
-                                                               << QList<double>{20};
-        QTest::newRow("zero but used: added") << 0.0 << "USD" << true << true << QStringList{"Cash"} << QList<double>{20};
+        QTest::newRow("same name and currency: balances added")
+            << 50.0 << "USD" << true << true << QStringList{"Cash"} << QList<double>{70};
+        QTest::newRow("other currency: local renamed beside server's")
+            << 50.0 << "EUR" << true << false << QStringList{"Cash (2)", "Cash"} << QList<double>{50, 20};
+        QTest::newRow("empty unused local: server's replaces")
+            << 0.0 << "EUR" << false << false << QStringList{"Cash"} << QList<double>{20};
+        QTest::newRow("zero but used: added")
+            << 0.0 << "USD" << true << true << QStringList{"Cash"} << QList<double>{20};
     }
     void accountMerge() {
         QFETCH(double, localBalance);
@@ -176,7 +196,8 @@ private slots:
         QVERIFY(data.tasks["2026-1-1"][0]->id.startsWith("t_") && data.tasks["2026-1-1"][0]->id != "t_1");
         QCOMPARE(data.tasks["2026-1-1"][0]->title, QString("mine"));
         QCOMPARE(data.tasks["2026-1-1"][1]->id, QString("t_1"));
-        const char* tx = R"({"id":"tx_1","title":"t","accountName":"Main","amount":3,"symbol":"$","isExpense":true,"type":"Expense","date":"1/1/2026"})";
+        const char* tx =
+            R"({"id":"tx_1","title":"t","accountName":"Main","amount":3,"symbol":"$","isExpense":true,"type":"Expense","date":"1/1/2026"})";
         syncing::mergeRemote(data, {"tx:tx_1", "transaction", json(tx)});
         QCOMPARE(data.transactions.size(), 2u);
         QVERIFY(data.transactions[1]->id.startsWith("tx_") && data.transactions[1]->id != "tx_1");
@@ -199,28 +220,40 @@ private slots:
         QTest::addColumn<QString>("data");
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("deleted ar") << "task" << "null" << false << "🗑️ محذوف";
-        QTest::newRow("deleted en") << "account" << "null" << true << "🗑️ Deleted";
+        QTest::newRow("deleted ar") << "task"
+                                    << "null" << false << "🗑️ محذوف";
+        QTest::newRow("deleted en") << "account"
+                                    << "null" << true << "🗑️ Deleted";
         QTest::newRow("task done with subtasks en")
-            << "task" << R"({"title":"Trip","isDone":true,"subtasks":[{},{}]})" << true << "📝 Trip ✅ (2 sub-tasks)";
-        QTest::newRow("task ar") << "task" << R"({"title":"رحلة","subtasks":[{}]})" << false << "📝 رحلة (1 مهام فرعية)";
-        QTest::newRow("appointment") << "appointment" << R"({"title":"Dentist","day":"2026-1-9","hourSlot":"02:00 PM","minute":5})"
+            << "task"
+            << R"({"title":"Trip","isDone":true,"subtasks":[{},{}]})" << true << "📝 Trip ✅ (2 sub-tasks)";
+        QTest::newRow("task ar") << "task"
+                                 << R"({"title":"رحلة","subtasks":[{}]})" << false << "📝 رحلة (1 مهام فرعية)";
+        QTest::newRow("appointment") << "appointment"
+                                     << R"({"title":"Dentist","day":"2026-1-9","hourSlot":"02:00 PM","minute":5})"
                                      << true << "📅 Dentist — 2026-1-9 2:05 PM";
-        QTest::newRow("account") << "account" << R"({"name":"Cash","balance":12.5,"currency":"EUR"})" << true
-                                 << "💳 Cash: 12.50 €";
-        QTest::newRow("account no balance") << "account" << R"({"name":"Cash","currency":"XYZ"})" << true << "💳 Cash:  $";
+        QTest::newRow("account") << "account"
+                                 << R"({"name":"Cash","balance":12.5,"currency":"EUR"})" << true << "💳 Cash: 12.50 €";
+        QTest::newRow("account no balance") << "account"
+                                            << R"({"name":"Cash","currency":"XYZ"})" << true << "💳 Cash:  $";
         QTest::newRow("expense") << "transaction"
                                  << R"({"title":"Bread","amount":3,"symbol":"$","date":"1/2/2026","isExpense":true})"
                                  << true << "➖ Bread: 3.00 $  (1/2/2026)";
-        QTest::newRow("deposit") << "transaction" << R"({"title":"Pay","amount":10.456,"symbol":"€","date":"3/2/2026"})"
-                                 << false << "➕ Pay: 10.46 €  (3/2/2026)";
-        QTest::newRow("installment") << "installment" << R"({"title":"Phone","totalAmount":300})" << true
-                                     << "📆 Phone: 300.00";
-        QTest::newRow("savings") << "savings" << R"({"values":{"USD":1,"EUR":2.5}})" << true << "🐷 1.00 $، 2.50 €";
-        QTest::newRow("savings not a map") << "savings" << R"({"values":1})" << true << "🐷 ";
-        QTest::newRow("settings ar") << "settings" << R"({"defaultCurrency":"EUR"})" << false << "⚙️ العملة: EUR";
-        QTest::newRow("settings en") << "settings" << R"({"defaultCurrency":"EUR"})" << true << "⚙️ Currency: EUR";
-        QTest::newRow("other kind") << "gadget" << R"({"a":1})" << true << "gadget";
+        QTest::newRow("deposit") << "transaction"
+                                 << R"({"title":"Pay","amount":10.456,"symbol":"€","date":"3/2/2026"})" << false
+                                 << "➕ Pay: 10.46 €  (3/2/2026)";
+        QTest::newRow("installment") << "installment"
+                                     << R"({"title":"Phone","totalAmount":300})" << true << "📆 Phone: 300.00";
+        QTest::newRow("savings") << "savings"
+                                 << R"({"values":{"USD":1,"EUR":2.5}})" << true << "🐷 1.00 $، 2.50 €";
+        QTest::newRow("savings not a map") << "savings"
+                                           << R"({"values":1})" << true << "🐷 ";
+        QTest::newRow("settings ar") << "settings"
+                                     << R"({"defaultCurrency":"EUR"})" << false << "⚙️ العملة: EUR";
+        QTest::newRow("settings en") << "settings"
+                                     << R"({"defaultCurrency":"EUR"})" << true << "⚙️ Currency: EUR";
+        QTest::newRow("other kind") << "gadget"
+                                    << R"({"a":1})" << true << "gadget";
     }
     void describeRecord() {
         QFETCH(QString, kind);

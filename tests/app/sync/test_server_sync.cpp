@@ -155,7 +155,8 @@ private slots:
         QCOMPARE(*a.sync->mode, QString("guest"));
         QVERIFY(!a.sync->signedIn() && a.sync->meta.empty());
         QCOMPARE(a.sync->status(), SyncStatus::idle);
-        QCOMPARE(a.notices, QStringList{"This device was signed out of the account. Your data is still on this device."});
+        QCOMPARE(a.notices,
+                 QStringList{"This device was signed out of the account. Your data is still on this device."});
         QVERIFY(a.recordsText().startsWith(before.left(20)));
         QCOMPARE(taskTitle(a.data, "t_after"), QString("after deletion"));
         VelmoraSync reloaded(a.api, a.statePath());

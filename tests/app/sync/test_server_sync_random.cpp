@@ -100,8 +100,8 @@ private slots:
 
     void threeDevicesConverge() {
         const quint32 seed = qEnvironmentVariableIsSet("VELMORA_SYNC_SEED")
-                               ? quint32(qEnvironmentVariableIntValue("VELMORA_SYNC_SEED"))
-                               : QRandomGenerator::global()->generate();
+                                 ? quint32(qEnvironmentVariableIntValue("VELMORA_SYNC_SEED"))
+                                 : QRandomGenerator::global()->generate();
         qInfo("seed %u (VELMORA_SYNC_SEED repeats a run)", seed);
         QRandomGenerator random(seed);
         AppliedLog log;
@@ -168,9 +168,7 @@ private slots:
             } else if (kind < 70) {
                 d.edit([&](NotebookData& data) { data.accounts.front()->balance += double(random.bounded(100)); });
             } else if (kind < 76) {
-                d.edit([&](NotebookData& data) {
-                    data.savings.insertOrAssign("EUR", double(random.bounded(50)) / 2);
-                });
+                d.edit([&](NotebookData& data) { data.savings.insertOrAssign("EUR", double(random.bounded(50)) / 2); });
             } else if (kind < 82) {
                 const QString id = QStringLiteral("tx_r%1_%2").arg(which).arg(counter++);
                 d.edit([&](NotebookData& data) { addTx(data, id, "Main Account", double(random.bounded(90)) + 0.5); });

@@ -21,7 +21,9 @@ QString referenceHash(const Json& data) {
     return syncing::signedHex(h);
 }
 
-Meta metaFor(const SyncRecord& r, qint64 version) { return Meta{version, syncing::recordHash(r.data), r.kind}; }
+Meta metaFor(const SyncRecord& r, qint64 version) {
+    return Meta{version, syncing::recordHash(r.data), r.kind};
+}
 
 } // namespace
 
@@ -31,13 +33,20 @@ private slots:
     void canonicalForm_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("whole double") << R"({"a":5.0})" << R"({"a":5})";
-        QTest::newRow("negative zero") << R"({"a":-0.0})" << R"({"a":0})";
-        QTest::newRow("fraction stays") << R"({"a":12.5})" << R"({"a":12.5})";
-        QTest::newRow("below 10^15") << R"({"a":999999999999999.0})" << R"({"a":999999999999999})";
-        QTest::newRow("10^15 stays float") << R"({"a":1e15})" << R"({"a":1e+15})";
-        QTest::newRow("key order kept") << R"({"b":1.0,"a":[2.0,{"c":3.5}]})" << R"({"b":1,"a":[2,{"c":3.5}]})";
-        QTest::newRow("others unchanged") << R"({"t":"x","i":7,"b":true,"n":null})" << R"({"t":"x","i":7,"b":true,"n":null})";
+        QTest::newRow("whole double") << R"({"a":5.0})"
+                                      << R"({"a":5})";
+        QTest::newRow("negative zero") << R"({"a":-0.0})"
+                                       << R"({"a":0})";
+        QTest::newRow("fraction stays") << R"({"a":12.5})"
+                                        << R"({"a":12.5})";
+        QTest::newRow("below 10^15") << R"({"a":999999999999999.0})"
+                                     << R"({"a":999999999999999})";
+        QTest::newRow("10^15 stays float") << R"({"a":1e15})"
+                                           << R"({"a":1e+15})";
+        QTest::newRow("key order kept") << R"({"b":1.0,"a":[2.0,{"c":3.5}]})"
+                                        << R"({"b":1,"a":[2,{"c":3.5}]})";
+        QTest::newRow("others unchanged") << R"({"t":"x","i":7,"b":true,"n":null})"
+                                          << R"({"t":"x","i":7,"b":true,"n":null})";
     }
     void canonicalForm() {
         QFETCH(QString, input);
@@ -100,8 +109,8 @@ private slots:
         addTx(data, "tx_1", "Main", 2);
         data.installments.push_back(std::make_unique<InstallmentPlan>("inst_1", "Phone", "Main", 300.0, PaymentList{}));
         const LocalRecords records = syncing::localRecords(data);
-        QCOMPARE(idsOf(records), QStringList({"task:t_2", "task:t_1", "appt:a_1", "acc:acc_1", "tx:tx_1",
-                                              "plan:inst_1", "savings", "settings"}));
+        QCOMPARE(idsOf(records), QStringList({"task:t_2", "task:t_1", "appt:a_1", "acc:acc_1", "tx:tx_1", "plan:inst_1",
+                                              "savings", "settings"}));
         const SyncRecord& task = *records.find("task:t_1");
         QCOMPARE(task.kind, QString("task"));
         QCOMPARE(task.data.dump(),
@@ -125,10 +134,14 @@ private slots:
     void idAfter_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("task") << "task:t_1_2" << "t_1_2";
-        QTest::newRow("first colon only") << "acc:a:b" << "a:b";
-        QTest::newRow("no colon") << "savings" << "savings";
-        QTest::newRow("empty after") << "tx:" << "";
+        QTest::newRow("task") << "task:t_1_2"
+                              << "t_1_2";
+        QTest::newRow("first colon only") << "acc:a:b"
+                                          << "a:b";
+        QTest::newRow("no colon") << "savings"
+                                  << "savings";
+        QTest::newRow("empty after") << "tx:"
+                                     << "";
     }
     void idAfter() {
         QFETCH(QString, id);
@@ -159,8 +172,9 @@ private slots:
 
         const Json changes = syncing::pendingChanges(local, meta, conflicts);
         QCOMPARE(changes.size(), 3u);
-        QCOMPARE(changes[0].dump(), (Json{{"id", "task:t_edit"}, {"kind", "task"}, {"base", 4},
-                                          {"data", local.find("task:t_edit")->data}}).dump());
+        QCOMPARE(changes[0].dump(),
+                 (Json{{"id", "task:t_edit"}, {"kind", "task"}, {"base", 4}, {"data", local.find("task:t_edit")->data}})
+                     .dump());
         QCOMPARE(changes[1]["id"].get<std::string>(), std::string("task:t_new"));
         QCOMPARE(changes[1]["base"].get<int>(), 0);
         QCOMPARE(changes[2].dump(), std::string(R"({"id":"task:t_gone","kind":"task","base":7,"deleted":true})"));

@@ -1,7 +1,7 @@
 #include "run_task.h"
 
-#include "platform/token_protection.h"
 #include "core/notebook_data.h"
+#include "platform/token_protection.h"
 #include "sync/screen_sync.h"
 #include "sync/velmora_sync.h"
 
@@ -11,8 +11,8 @@
 #include <QSysInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace synctest;
 
@@ -74,25 +74,30 @@ private slots:
         QTest::addColumn<QStringList>("metaIds");
         QTest::addColumn<bool>("unreadable");
         QTest::newRow("account without username")
-            << QByteArray(R"({"mode":"account","token":"abc","cursor":5,"meta":{"savings":[1,"x","savings"]}})")
-            << "" << "" << false << qint64(0) << QStringList{} << false;
-        QTest::newRow("showUsername not a boolean")
-            << QByteArray(R"({"mode":"guest","showUsername":"yes"})") << "guest" << "" << false << qint64(0)
-            << QStringList{} << false;
-        QTest::newRow("cursor with a fraction") << QByteArray(R"({"mode":"guest","cursor":12.9})") << "guest" << ""
-                                                << false << qint64(12) << QStringList{} << false;
+            << QByteArray(R"({"mode":"account","token":"abc","cursor":5,"meta":{"savings":[1,"x","savings"]}})") << ""
+            << "" << false << qint64(0) << QStringList{} << false;
+        QTest::newRow("showUsername not a boolean") << QByteArray(R"({"mode":"guest","showUsername":"yes"})") << "guest"
+                                                    << "" << false << qint64(0) << QStringList{} << false;
+        QTest::newRow("cursor with a fraction") << QByteArray(R"({"mode":"guest","cursor":12.9})") << "guest"
+                                                << "" << false << qint64(12) << QStringList{} << false;
         QTest::newRow("meta entries of other shapes skipped")
-            << QByteArray(R"({"mode":"account","username":"sam","token":"t","meta":{"a":[3,"abc"],"b":[4.7,"h","task"],"c":{"x":1}}})")
-            << "account" << "sam" << false << qint64(0) << QStringList{"b"} << false;
-        QTest::newRow("meta not an object") << QByteArray(R"({"mode":"guest","meta":[1]})") << "guest" << "" << false
-                                            << qint64(0) << QStringList{} << false;
-        QTest::newRow("mode a number ends the load") << QByteArray(R"({"mode":3,"cursor":9})") << "" << "" << false
-                                                     << qint64(0) << QStringList{} << true;
+            << QByteArray(
+                   R"({"mode":"account","username":"sam","token":"t","meta":{"a":[3,"abc"],"b":[4.7,"h","task"],"c":{"x":1}}})")
+            << "account"
+            << "sam" << false << qint64(0) << QStringList{"b"} << false;
+        QTest::newRow("meta not an object") << QByteArray(R"({"mode":"guest","meta":[1]})") << "guest"
+                                            << "" << false << qint64(0) << QStringList{} << false;
+        QTest::newRow("mode a number ends the load") << QByteArray(R"({"mode":3,"cursor":9})") << ""
+                                                     << "" << false << qint64(0) << QStringList{} << true;
         QTest::newRow("cursor a text keeps what came before")
-            << QByteArray(R"({"mode":"guest","username":"kim","showUsername":true,"cursor":"7","meta":{"a":[1,"h","task"]}})")
-            << "guest" << "kim" << true << qint64(0) << QStringList{} << true;
-        QTest::newRow("not json") << QByteArray("{mode") << "" << "" << false << qint64(0) << QStringList{} << true;
-        QTest::newRow("not an object") << QByteArray("[1]") << "" << "" << false << qint64(0) << QStringList{} << true;
+            << QByteArray(
+                   R"({"mode":"guest","username":"kim","showUsername":true,"cursor":"7","meta":{"a":[1,"h","task"]}})")
+            << "guest"
+            << "kim" << true << qint64(0) << QStringList{} << true;
+        QTest::newRow("not json") << QByteArray("{mode") << ""
+                                  << "" << false << qint64(0) << QStringList{} << true;
+        QTest::newRow("not an object") << QByteArray("[1]") << ""
+                                       << "" << false << qint64(0) << QStringList{} << true;
     }
     void loadRules() {
         QFETCH(QByteArray, text);
@@ -116,13 +121,14 @@ private slots:
             ids << id;
         QCOMPARE(ids, metaIds);
         if (mode.isEmpty() && !unreadable)
-            QVERIFY(!sync.token); // "account" without a username: no choice, no token
+            QVERIFY(!sync.token);        // "account" without a username: no choice, no token
         QCOMPARE(readAll(file()), text); // loading never changes the file
     }
 
     void saveWritesCompactOrderedStateWithProtectedToken() {
         VelmoraSync sync(offlineApi(), file());
-        sync.signedInWith(Json::parse(R"({"token":"tok-secret","username":"sam","displayName":"Sam","showUsername":true})"), true);
+        sync.signedInWith(
+            Json::parse(R"({"token":"tok-secret","username":"sam","displayName":"Sam","showUsername":true})"), true);
         sync.cursor = 42;
         sync.meta.insertOrAssign("task:t_1", Meta{3, "-1f", "task"});
         sync.meta.insertOrAssign("savings", Meta{1, "", "savings"});

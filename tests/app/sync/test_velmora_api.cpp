@@ -36,20 +36,32 @@ private slots:
     void decoding_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("result");   // the map, or the error code for status >= 400
-        QTest::addColumn<QString>("failure");  // "", "api", "format", "json"
-        QTest::newRow("empty body") << 200 << QByteArray() << "{}" << "";
-        QTest::newRow("list") << 200 << QByteArray("[1,2]") << "{}" << "";
-        QTest::newRow("number") << 201 << QByteArray("5") << "{}" << "";
-        QTest::newRow("object") << 200 << QByteArray(R"({"a":1})") << R"({"a":1})" << "";
-        QTest::newRow("error code") << 409 << QByteArray(R"({"error":"wrong_code","left":2})") << "wrong_code" << "api";
-        QTest::newRow("no error key") << 500 << QByteArray(R"({"x":1})") << "server_error" << "api";
-        QTest::newRow("empty error body") << 502 << QByteArray() << "server_error" << "api";
-        QTest::newRow("error body a list") << 400 << QByteArray("[]") << "server_error" << "api";
-        QTest::newRow("399 is success") << 399 << QByteArray(R"({"a":2})") << R"({"a":2})" << "";
-        QTest::newRow("bad utf-8 before status") << 500 << QByteArray("{\"a\":\"\xff\"}") << "" << "format";
-        QTest::newRow("bad json on success") << 200 << QByteArray("{nope") << "" << "json";
-        QTest::newRow("bad json on failure") << 401 << QByteArray("<html>") << "" << "json";
+        QTest::addColumn<QString>("result");  // the map, or the error code for status >= 400
+        QTest::addColumn<QString>("failure"); // "", "api", "format", "json"
+        QTest::newRow("empty body") << 200 << QByteArray() << "{}"
+                                    << "";
+        QTest::newRow("list") << 200 << QByteArray("[1,2]") << "{}"
+                              << "";
+        QTest::newRow("number") << 201 << QByteArray("5") << "{}"
+                                << "";
+        QTest::newRow("object") << 200 << QByteArray(R"({"a":1})") << R"({"a":1})"
+                                << "";
+        QTest::newRow("error code") << 409 << QByteArray(R"({"error":"wrong_code","left":2})") << "wrong_code"
+                                    << "api";
+        QTest::newRow("no error key") << 500 << QByteArray(R"({"x":1})") << "server_error"
+                                      << "api";
+        QTest::newRow("empty error body") << 502 << QByteArray() << "server_error"
+                                          << "api";
+        QTest::newRow("error body a list") << 400 << QByteArray("[]") << "server_error"
+                                           << "api";
+        QTest::newRow("399 is success") << 399 << QByteArray(R"({"a":2})") << R"({"a":2})"
+                                        << "";
+        QTest::newRow("bad utf-8 before status") << 500 << QByteArray("{\"a\":\"\xff\"}") << ""
+                                                 << "format";
+        QTest::newRow("bad json on success") << 200 << QByteArray("{nope") << ""
+                                             << "json";
+        QTest::newRow("bad json on failure") << 401 << QByteArray("<html>") << ""
+                                             << "json";
     }
     void decoding() {
         QFETCH(int, status);
@@ -176,14 +188,19 @@ private slots:
 
     // ---- trust: only the pin, and only for the URL's address ----
     void trust_data() {
-        QTest::addColumn<QString>("served");  // what the server presents
-        QTest::addColumn<QString>("pin");     // what the client pins
+        QTest::addColumn<QString>("served"); // what the server presents
+        QTest::addColumn<QString>("pin");    // what the client pins
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("the pinned certificate") << "pinned" << "pinned" << true;
-        QTest::newRow("a leaf signed by the pinned authority") << "ca-leaf" << "ca" << true;
-        QTest::newRow("another self-signed certificate") << "stranger" << "pinned" << false;
-        QTest::newRow("a trusted authority's leaf, valid for the address") << "ca-leaf" << "pinned" << false;
-        QTest::newRow("the pinned certificate for another address") << "elsewhere" << "elsewhere" << false;
+        QTest::newRow("the pinned certificate") << "pinned"
+                                                << "pinned" << true;
+        QTest::newRow("a leaf signed by the pinned authority") << "ca-leaf"
+                                                               << "ca" << true;
+        QTest::newRow("another self-signed certificate") << "stranger"
+                                                         << "pinned" << false;
+        QTest::newRow("a trusted authority's leaf, valid for the address") << "ca-leaf"
+                                                                           << "pinned" << false;
+        QTest::newRow("the pinned certificate for another address") << "elsewhere"
+                                                                    << "elsewhere" << false;
     }
     void trust() {
         QFETCH(QString, served);

@@ -83,7 +83,8 @@ private:
             const auto lengthAt = r.head.toLower().indexOf("content-length:");
             if (lengthAt >= 0) {
                 const auto lineEnd = r.head.indexOf("\r\n", lengthAt);
-                const int length = r.head.mid(lengthAt + 15, lineEnd < 0 ? -1 : lineEnd - lengthAt - 15).trimmed().toInt();
+                const int length =
+                    r.head.mid(lengthAt + 15, lineEnd < 0 ? -1 : lineEnd - lengthAt - 15).trimmed().toInt();
                 if (r.body.size() < length)
                     return;
             }
@@ -111,8 +112,8 @@ private:
 };
 
 inline QByteArray answer(int status, const QByteArray& body, const QByteArray& extraHeaders = {}) {
-    return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " + QByteArray::number(body.size())
-         + "\r\n" + extraHeaders + "Connection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\n" + extraHeaders + "Connection: close\r\n\r\n" + body;
 }
 
 } // namespace synctest

@@ -47,13 +47,13 @@ struct TestCa {
         ext.close();
         const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
                              QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-        QString err = run(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
-                          + QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
-                                        "/CN=Velmora Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
-                                        "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
+        QString err = run(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec +
+                          QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
+                                      "/CN=Velmora Test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                                      "keyUsage=critical,keyCertSign,cRLSign"});
         if (err.isEmpty())
-            err = run(QStringList{QStringLiteral("req")} + ec
-                      + QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=rates.test"});
+            err = run(QStringList{QStringLiteral("req")} + ec +
+                      QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=rates.test"});
         if (err.isEmpty())
             err = run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
                        "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"});
@@ -102,8 +102,9 @@ public:
     QString url() const { return QStringLiteral("https://127.0.0.1:%1").arg(server_.serverPort()); }
 
     static QByteArray answer(int status, const QByteArray& body) {
-        return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\nContent-Length: "
-             + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        return "HTTP/1.1 " + QByteArray::number(status) +
+               " X\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\nConnection: close\r\n\r\n" + body;
     }
 
 private:

@@ -53,8 +53,9 @@ void click(QWidget* dialog, const char* button) {
 // A tick on the box of a check row (the row is wider than its text).
 void tick(QWidget* dialog, const char* check) {
     auto* box = child<QCheckBox>(dialog, check);
-    QTest::mouseClick(box, Qt::LeftButton, {}, box->isRightToLeft() ? QPoint(box->width() - 8, box->height() / 2)
-                                                                       : QPoint(8, box->height() / 2));
+    QTest::mouseClick(box, Qt::LeftButton, {},
+                      box->isRightToLeft() ? QPoint(box->width() - 8, box->height() / 2)
+                                           : QPoint(8, box->height() / 2));
 }
 
 } // namespace
@@ -71,10 +72,10 @@ class PlanDialogsTest : public QObject {
     // "Car": 100 due 1 April (overdue), 100 due 1 June, 100 due 1 July; from "Main Account" (500 $).
     InstallmentPlan& car() {
         data().accounts[0]->balance = 500;
-        return wallet::addPlan(data(), "Car", data().accounts[0]->name, 300,
-                               {{100, LocalDateTime(2026, 4, 1)}, {100, LocalDateTime(2026, 6, 1)},
-                                {100, LocalDateTime(2026, 7, 1)}},
-                               true);
+        return wallet::addPlan(
+            data(), "Car", data().accounts[0]->name, 300,
+            {{100, LocalDateTime(2026, 4, 1)}, {100, LocalDateTime(2026, 6, 1)}, {100, LocalDateTime(2026, 7, 1)}},
+            true);
     }
 
 private slots:
@@ -262,8 +263,9 @@ private slots:
     void boxesShowEachPlansState() {
         QVERIFY(!makeInstallmentsSection(*state, Qt::black, window.get())); // no plans, no section
         InstallmentPlan& overdue = car();
-        InstallmentPlan& open = wallet::addPlan(data(), "Phone", data().accounts[0]->name, 60,
-                                                {{30, LocalDateTime(2026, 5, 2)}, {30, LocalDateTime(2026, 6, 2)}}, true);
+        InstallmentPlan& open =
+            wallet::addPlan(data(), "Phone", data().accounts[0]->name, 60,
+                            {{30, LocalDateTime(2026, 5, 2)}, {30, LocalDateTime(2026, 6, 2)}}, true);
         InstallmentPlan& paid =
             wallet::addPlan(data(), "Sofa", data().accounts[0]->name, 40, {{40, LocalDateTime(2026, 3, 1)}}, true);
         wallet::setPaymentPaid(data(), paid, 0, true, true, "1/3/2026");

@@ -58,7 +58,8 @@ private slots:
         QTest::addColumn<bool>("red");
         QTest::newRow("no total") << "" << QStringList{"10"} << "Enter total amount first." << false;
         QTest::newRow("zero total") << "0" << QStringList{"10"} << "Enter total amount first." << false;
-        QTest::newRow("letters") << "300" << QStringList{"abc"} << "⚠️ Enter the amount as a number, e.g. 50" << true;
+        QTest::newRow("letters") << "300" << QStringList{"abc"} << "⚠️ Enter the amount as a number, e.g. 50"
+                                 << true;
         QTest::newRow("zero payment") << "300" << QStringList{"0"} << "⚠️ Enter the amount as a number, e.g. 50"
                                       << true;
         QTest::newRow("over by 10") << "300" << QStringList{"100", "150", "60"}
@@ -67,8 +68,9 @@ private slots:
         QTest::newRow("total reached") << "300" << QStringList{"100", "150", "50", "1"}
                                        << "⚠️ Installments total reached! Cannot add more payments." << true;
         // The total check comes before the amount is read.
-        QTest::newRow("reached before reading") << "300" << QStringList{"300", "abc"}
-                                                << "⚠️ Installments total reached! Cannot add more payments." << true;
+        QTest::newRow("reached before reading")
+            << "300" << QStringList{"300", "abc"} << "⚠️ Installments total reached! Cannot add more payments."
+            << true;
         QTest::newRow("tiny rest allowed") << "100" << QStringList{"60", "39.995"} << "" << true;
     }
     void addChecksInOrder() {
@@ -98,7 +100,9 @@ private slots:
         PlanForm form(*data, kOpened);
         form.totalText = "300";
         const auto result = addAll(form, {"100", "150", "60"});
-        QCOMPARE(result->text.ar, QStringLiteral("⚠️ تجاوزت الإجمالي! المتبقي المسموح به هو 50.00 $"));
+        QCOMPARE(
+            result->text.ar,
+            QStringLiteral("⚠️ تجاوزت الإجمالي! المتبقي المسموح به هو 50.00 $"));
     }
 
     void saveChecksInOrder_data() {
@@ -107,15 +111,24 @@ private slots:
         QTest::addColumn<QStringList>("amounts");
         QTest::addColumn<QString>("lowerTotalTo"); // changes the total after adding
         QTest::addColumn<QString>("problem");
-        QTest::newRow("saves") << "Car" << "100" << QStringList{"60", "39.995"} << "" << "";
-        QTest::newRow("two cents short") << "Car" << "100" << QStringList{"60", "39.98"} << ""
+        QTest::newRow("saves") << "Car"
+                               << "100" << QStringList{"60", "39.995"} << ""
+                               << "";
+        QTest::newRow("two cents short") << "Car"
+                                         << "100" << QStringList{"60", "39.98"} << ""
                                          << "⚠️ Payments are 0.02 $ short of the total";
-        QTest::newRow("total lowered") << "Car" << "100" << QStringList{"60", "40"} << "90"
+        QTest::newRow("total lowered") << "Car"
+                                       << "100" << QStringList{"60", "40"} << "90"
                                        << "⚠️ Payments are -10.00 $ short of the total";
-        QTest::newRow("blank title") << "  " << "100" << QStringList{"100"} << "" << "⚠️ Enter the installment title";
-        QTest::newRow("total gone") << "Car" << "100" << QStringList{"100"} << "x"
+        QTest::newRow("blank title") << "  "
+                                     << "100" << QStringList{"100"} << ""
+                                     << "⚠️ Enter the installment title";
+        QTest::newRow("total gone") << "Car"
+                                    << "100" << QStringList{"100"} << "x"
                                     << "⚠️ Enter the amount as a number, e.g. 50";
-        QTest::newRow("no payments") << "Car" << "100" << QStringList{} << "" << "⚠️ Add at least one payment";
+        QTest::newRow("no payments") << "Car"
+                                     << "100" << QStringList{} << ""
+                                     << "⚠️ Add at least one payment";
     }
     void saveChecksInOrder() {
         QFETCH(QString, title);
@@ -140,7 +153,8 @@ private slots:
         form.titleText = "Car";
         form.totalText = "100";
         addAll(form, {"60", "39.98"});
-        QCOMPARE(form.saveProblem()->ar, QStringLiteral("⚠️ مجموع الدفعات ناقص 0.02 $ عن المبلغ الكامل"));
+        QCOMPARE(form.saveProblem()->ar,
+                 QStringLiteral("⚠️ مجموع الدفعات ناقص 0.02 $ عن المبلغ الكامل"));
     }
 
     void dueDatesFallThirtyDaysApart() {

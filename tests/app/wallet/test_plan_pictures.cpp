@@ -36,25 +36,25 @@ void fill(NotebookData& d, bool english) {
     const auto tr = [english](const char* ar, const char* en) {
         return english ? QString::fromUtf8(en) : QString::fromUtf8(ar);
     };
-    InstallmentPlan& car = wallet::addPlan(d, tr("قسط السيارة", "Car loan"), main.name, 1200,
-                                           {{400, LocalDateTime(2026, 1, 10)}, {400, LocalDateTime(2026, 2, 10)},
-                                            {400, LocalDateTime(2026, 3, 10)}},
-                                           english);
+    InstallmentPlan& car = wallet::addPlan(
+        d, tr("قسط السيارة", "Car loan"), main.name, 1200,
+        {{400, LocalDateTime(2026, 1, 10)}, {400, LocalDateTime(2026, 2, 10)}, {400, LocalDateTime(2026, 3, 10)}},
+        english);
     wallet::setPaymentPaid(d, car, 0, true, english, "10/1/2026");
-    InstallmentPlan& laptop = wallet::addPlan(d, tr("لابتوب", "Laptop"), main.name, 900,
-                                              {{300, LocalDateTime(2026, 3, 5)}, {300, LocalDateTime(2026, 4, 5)},
-                                               {300, LocalDateTime(2026, 5, 5)}},
-                                              english);
+    InstallmentPlan& laptop = wallet::addPlan(
+        d, tr("لابتوب", "Laptop"), main.name, 900,
+        {{300, LocalDateTime(2026, 3, 5)}, {300, LocalDateTime(2026, 4, 5)}, {300, LocalDateTime(2026, 5, 5)}},
+        english);
     wallet::setPaymentPaid(d, laptop, 0, true, english, "5/3/2026");
-    InstallmentPlan& sofa = wallet::addPlan(d, tr("كنبة", "Sofa"), main.name, 250,
-                                            {{125, LocalDateTime(2026, 1, 20)}, {125, LocalDateTime(2026, 2, 20)}},
-                                            english);
+    InstallmentPlan& sofa =
+        wallet::addPlan(d, tr("كنبة", "Sofa"), main.name, 250,
+                        {{125, LocalDateTime(2026, 1, 20)}, {125, LocalDateTime(2026, 2, 20)}}, english);
     wallet::setPaymentPaid(d, sofa, 0, true, english, "20/1/2026");
     wallet::setPaymentPaid(d, sofa, 1, true, english, "20/2/2026");
     const QString date = QStringLiteral("12/3/2026");
     wallet::recordDeposit(d, main, tr("راتب الشهر", "Salary"), 3200, QStringLiteral("1/3/2026"), english);
-    const char* categories[][2] = {{"إيجار", "Rent"},     {"مشتريات", "Groceries"}, {"وقود", "Fuel"},
-                                   {"مطاعم", "Restaurants"}, {"ملابس", "Clothes"},  {"صيانة", "Repairs"},
+    const char* categories[][2] = {{"إيجار", "Rent"},        {"مشتريات", "Groceries"}, {"وقود", "Fuel"},
+                                   {"مطاعم", "Restaurants"}, {"ملابس", "Clothes"},     {"صيانة", "Repairs"},
                                    {"هدايا", "Gifts"}};
     const double amounts[] = {950, 420.5, 160, 135.75, 220, 80, 45};
     for (int i = 0; i < 7; ++i)

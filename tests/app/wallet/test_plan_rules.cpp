@@ -19,10 +19,10 @@ struct CarPlan {
     InstallmentPlan* plan;
     CarPlan() {
         data->accounts[0]->balance = 500;
-        plan = &wallet::addPlan(*data, "Car", "Cash", 320,
-                                {{100, LocalDateTime(2026, 4, 1)}, {100, LocalDateTime(2026, 5, 1)},
-                                 {120, LocalDateTime(2026, 6, 1)}},
-                                true);
+        plan = &wallet::addPlan(
+            *data, "Car", "Cash", 320,
+            {{100, LocalDateTime(2026, 4, 1)}, {100, LocalDateTime(2026, 5, 1)}, {120, LocalDateTime(2026, 6, 1)}},
+            true);
         data->appointments["2026-4-1"].push_back(std::make_unique<AppointmentItem>("Dentist", "09:00 AM", 1));
     }
     const AppointmentList& day(const char* key) { return *data->appointments.find(key); }
@@ -65,13 +65,13 @@ private slots:
         QTest::addColumn<int>("paidUpTo"); // payments before this index are paid
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("line");
-        QTest::newRow("due today is not overdue") << QDate(2026, 4, 1) << 0 << int(wallet::PlanState::Open)
-                                                  << "Next: 1/4/2026";
+        QTest::newRow("due today is not overdue")
+            << QDate(2026, 4, 1) << 0 << int(wallet::PlanState::Open) << "Next: 1/4/2026";
         QTest::newRow("due yesterday") << QDate(2026, 4, 2) << 0 << int(wallet::PlanState::Overdue)
                                        << "⚠️ A payment is overdue!";
         QTest::newRow("paid yesterday's") << QDate(2026, 4, 2) << 1 << int(wallet::PlanState::Open) << "Next: 1/5/2026";
-        QTest::newRow("all paid, long after") << QDate(2027, 1, 1) << 3 << int(wallet::PlanState::FullyPaid)
-                                              << "✅ Fully paid";
+        QTest::newRow("all paid, long after")
+            << QDate(2027, 1, 1) << 3 << int(wallet::PlanState::FullyPaid) << "✅ Fully paid";
     }
     void overdueAndState() {
         QFETCH(QDate, today);

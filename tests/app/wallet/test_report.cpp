@@ -57,10 +57,10 @@ private slots:
         QCOMPARE(report.byCategory.size(), std::size_t(2));
         QCOMPARE(*report.byCategory.find("Food"), 50.0); // trimmed title
         const auto lines = wallet::reportLines(report, "$");
-        QCOMPARE(lineTexts(lines), (QStringList{"Deposits (income) = 500.00 $", "Expenses = 200.00 $",
-                                                "Installments paid = 100.00 $", "Surplus = 200.00 $",
-                                                "Unpaid installments in this period = 50.00 $",
-                                                "After installments = 150.00 $"}));
+        QCOMPARE(lineTexts(lines),
+                 (QStringList{"Deposits (income) = 500.00 $", "Expenses = 200.00 $", "Installments paid = 100.00 $",
+                              "Surplus = 200.00 $", "Unpaid installments in this period = 50.00 $",
+                              "After installments = 150.00 $"}));
         QCOMPARE(lines[3].tone, wallet::LineTone::Green);
         QVERIFY(lines[3].bold && lines[5].bold && !lines[4].bold);
         QCOMPARE(lines[4].tone, wallet::LineTone::Amber);
@@ -174,8 +174,8 @@ private slots:
         const auto suggestion = wallet::suggestionFor(net, savings, "$");
         QCOMPARE(int(suggestion.kind), kind);
         QCOMPARE(suggestion.text.en, text);
-        QCOMPARE(suggestion.button.has_value(), kind == int(wallet::SuggestionKind::SaveSurplus) ||
-                                                    kind == int(wallet::SuggestionKind::CoverDeficit));
+        QCOMPARE(suggestion.button.has_value(),
+                 kind == int(wallet::SuggestionKind::SaveSurplus) || kind == int(wallet::SuggestionKind::CoverDeficit));
     }
 
     void zeroNetIsWrittenWithoutSign() {
@@ -195,8 +195,8 @@ private slots:
         QCOMPARE(*wallet::suggestCoverDeficit(*data, 30), (wallet::TransferPrefill{30, "savings:USD", "Cash"}));
         // Without money in the default currency, the entry worth most in it pays, in its own currency.
         data->savings["USD"] = 0;
-        data->savings["EUR"] = 50;       // about 54.35 $
-        data->savings["GBP"] = 79;       // 100 $
+        data->savings["EUR"] = 50; // about 54.35 $
+        data->savings["GBP"] = 79; // 100 $
         const auto fromPounds = *wallet::suggestCoverDeficit(*data, 10);
         QCOMPARE(fromPounds.from, QStringLiteral("savings:GBP"));
         QVERIFY(qAbs(fromPounds.amount - 7.9) < 1e-9);
@@ -209,9 +209,9 @@ private slots:
         data->accounts[0]->balance = -5;
         QCOMPARE(wallet::suggestSaveSurplus(*data, 400).amount, 400.0);
         // A euro account: the surplus in euros, into the euro savings when there are some, else the first entry.
-        data->accounts.insert(data->accounts.begin(),
-                              std::make_unique<WalletAccount>("acc_2", "Bank", currencyByCode(QStringLiteral("EUR")),
-                                                              1000.0));
+        data->accounts.insert(
+            data->accounts.begin(),
+            std::make_unique<WalletAccount>("acc_2", "Bank", currencyByCode(QStringLiteral("EUR")), 1000.0));
         auto toFirst = wallet::suggestSaveSurplus(*data, 100);
         QCOMPARE(toFirst.from, QStringLiteral("Bank"));
         QCOMPARE(toFirst.to, QStringLiteral("savings:USD"));

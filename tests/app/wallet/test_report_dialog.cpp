@@ -51,9 +51,9 @@ QStringList shownLines(QWidget* dialog) {
 }
 
 void addTx(NotebookData& data, double amount, bool expense, const QString& title, const QString& date) {
-    data.transactions.push_back(std::make_unique<WalletTransaction>(
-        data.accounts[0]->name, amount, date, expense, QStringLiteral("$"), title,
-        expense ? QStringLiteral("Expense") : QStringLiteral("Deposit")));
+    data.transactions.push_back(
+        std::make_unique<WalletTransaction>(data.accounts[0]->name, amount, date, expense, QStringLiteral("$"), title,
+                                            expense ? QStringLiteral("Expense") : QStringLiteral("Deposit")));
 }
 
 } // namespace
@@ -97,10 +97,10 @@ private slots:
         QCOMPARE(dialog->title(), QStringLiteral("📊 Financial Report"));
         QCOMPARE(child<QLabel>(dialog, "reportPeriod")->text(), QStringLiteral("From 1/3/2026 to 31/3/2026"));
         const QStringList lines = shownLines(dialog);
-        QCOMPARE(lines.mid(0, 6), (QStringList{"Deposits (income) = 2000.00 $", "Expenses = 240.00 $",
-                                               "Installments paid = 0.00 $", "Surplus = 1760.00 $",
-                                               "Unpaid installments in this period = 100.00 $",
-                                               "After installments = 1660.00 $"}));
+        QCOMPARE(lines.mid(0, 6),
+                 (QStringList{"Deposits (income) = 2000.00 $", "Expenses = 240.00 $", "Installments paid = 0.00 $",
+                              "Surplus = 1760.00 $", "Unpaid installments in this period = 100.00 $",
+                              "After installments = 1660.00 $"}));
         QCOMPARE(child<QLabel>(dialog, "categoriesHeading")->text(), QStringLiteral("Where the money went:"));
         QCOMPARE(lines.mid(6, 6), (QStringList{"• Cat B = 70.00 $", "• Cat F = 60.00 $", "• Cat G = 40.00 $",
                                                "• Cat C = 30.00 $", "• Cat D = 25.00 $", "• Cat A = 10.00 $"}));

@@ -1,8 +1,8 @@
 // Accounts, money references and the savings box.
 
-#include "wallet_fixture.h"
 #include "wallet/accounts.h"
 #include "wallet/texts.h"
+#include "wallet_fixture.h"
 
 #include <QtTest>
 

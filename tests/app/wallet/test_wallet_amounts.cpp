@@ -119,7 +119,7 @@ private slots:
 
     void parseTxDate_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QDate>("expected");  // invalid = none
+        QTest::addColumn<QDate>("expected"); // invalid = none
 
         QTest::newRow("plain") << QStringLiteral("25/12/2025") << QDate(2025, 12, 25);
         QTest::newRow("leading zeros") << QStringLiteral("05/03/2025") << QDate(2025, 3, 5);

@@ -1,8 +1,8 @@
 // The history list writes only the lines in view, also for a long history.
 
-#include "wallet_fixture.h"
 #include "wallet/ui/history_list.h"
 #include "wallet/ui/history_model.h"
+#include "wallet_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QScrollBar>
@@ -37,8 +37,7 @@ private slots:
         QCOMPARE(model.rowCount(), 50);
         QCOMPARE(model.data(model.index(7, 0), wallet::HistoryModel::AmountRole).toString(),
                  QStringLiteral("7.50 $ → 7.00 $"));
-        QCOMPARE(model.data(model.index(1, 0), wallet::HistoryModel::AmountRole).toString(),
-                 QStringLiteral("+1.50 $"));
+        QCOMPARE(model.data(model.index(1, 0), wallet::HistoryModel::AmountRole).toString(), QStringLiteral("+1.50 $"));
         data->transactions.erase(data->transactions.begin());
         model.refresh();
         QCOMPARE(model.rowCount(), 49);
@@ -64,8 +63,7 @@ private slots:
         }
         const qint64 total = list.historyModel()->linesBuilt();
         QVERIFY2(total < 10 * visible * 2, qPrintable(QString::number(total)));
-        qInfo("10000 transactions: %lld line texts written at show, %lld after scrolling to the end",
-              afterShow, total);
+        qInfo("10000 transactions: %lld line texts written at show, %lld after scrolling to the end", afterShow, total);
         QCOMPARE(list.indexAt(QPoint(10, 390)).row() >= 9'990, true);
     }
 };

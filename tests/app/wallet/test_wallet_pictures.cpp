@@ -1,7 +1,6 @@
 // The wallet in the notebook with a filled document, in both languages, and the transfer dialog between two
 // currencies. Saves pictures when VELMORA_SHOT_DIR is set (to look at the layout while building it).
 
-#include "wallet_fixture.h"
 #include "core/clock.h"
 #include "core/screen_state.h"
 #include "core/ui/paper_dialog.h"
@@ -12,6 +11,7 @@
 #include "wallet/ui/money_dialogs.h"
 #include "wallet/ui/wallet_cards.h"
 #include "wallet/ui/wallet_spread_view.h"
+#include "wallet_fixture.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Exchange rates: conversion, totals, applying a fetched answer and when the start refreshes.
 
-#include "wallet_fixture.h"
 #include "wallet/rates.h"
+#include "wallet_fixture.h"
 
 #include <QtTest>
 
@@ -61,8 +61,8 @@ private slots:
 
     void applyFetchedKeepsTheInvariants() {
         NotebookData data;
-        const QHash<QString, double> fetched{{"EUR", 0.9}, {"XYZ", 2.0}, {"GBP", -1}, {"JOD", 0},
-                                             {"ILS", std::numeric_limits<double>::infinity()}};
+        const QHash<QString, double> fetched{
+            {"EUR", 0.9}, {"XYZ", 2.0}, {"GBP", -1}, {"JOD", 0}, {"ILS", std::numeric_limits<double>::infinity()}};
         wallet::applyFetchedRates(data, fetched);
         QCOMPARE(*data.rates.find("EUR"), 0.9);
         QCOMPARE(*data.rates.find("GBP"), 0.79);

@@ -144,9 +144,7 @@ private slots:
         QCOMPARE(stub.requests, 0);
     }
 
-    void plainHttpIsNotUsed() {
-        QVERIFY(!fetch(QStringLiteral("http://127.0.0.1:9")));
-    }
+    void plainHttpIsNotUsed() { QVERIFY(!fetch(QStringLiteral("http://127.0.0.1:9"))); }
 };
 
 QTEST_GUILESS_MAIN(WalletRatesFetchTest)

@@ -1,9 +1,9 @@
 // Refreshing the notebook's rates through the screen state, against a local HTTPS stub.
 
-#include "https_stub.h"
 #include "core/clock.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "https_stub.h"
 #include "wallet/rates_refresh.h"
 
 #include <QSignalSpy>
@@ -113,7 +113,8 @@ private slots:
         QCOMPARE(wallet::ratesRefreshMessage(false).en,
                  QStringLiteral("\u26A0\uFE0F Could not get rates (internet?). Using the last saved rates."));
         QCOMPARE(wallet::ratesRefreshMessage(false).ar,
-                 QStringLiteral("\u26A0\uFE0F تعذّر جلب الأسعار (تحقق من الاتصال بالإنترنت). سيتم استخدام آخر أسعار محفوظة."));
+                 QStringLiteral(
+                     "\u26A0\uFE0F تعذّر جلب الأسعار (تحقق من الاتصال بالإنترنت). سيتم استخدام آخر أسعار محفوظة."));
     }
 };
 

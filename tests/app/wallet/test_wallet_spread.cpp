@@ -1,16 +1,16 @@
 // The wallet spread and its dialogs, driven as a user would, in Arabic and in English.
 
-#include "wallet_fixture.h"
 #include "core/clock.h"
 #include "core/screen_state.h"
 #include "core/ui/paper_dialog.h"
 #include "core/ui/shared_dialogs.h"
-#include "wallet/ui/history_list.h"
-#include "wallet/ui/wallet_cards.h"
 #include "wallet/transactions.h"
 #include "wallet/ui/account_dialogs.h"
+#include "wallet/ui/history_list.h"
 #include "wallet/ui/money_dialogs.h"
+#include "wallet/ui/wallet_cards.h"
 #include "wallet/ui/wallet_spread_view.h"
+#include "wallet_fixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -100,10 +100,11 @@ private slots:
                                                : QStringLiteral("💰 المحفظة والحسابات المالية"));
         QCOMPARE(label("ratesStatus"), english ? QStringLiteral("Rates: approximate (not updated yet)")
                                                : QStringLiteral("أسعار العملات: تقريبية (لم تُحدَّث بعد)"));
-        QVERIFY(label("walletTotals").contains(english ? QStringLiteral("💼 Accounts total: 200.00 $")
-                                                       : QStringLiteral("💼 مجموع حساباتك: 200.00 $")));
-        QVERIFY(label("walletTotals").contains(english ? QStringLiteral("🐷 Savings: 10.00 $")
-                                                       : QStringLiteral("🐷 المدخرات: 10.00 $")));
+        QVERIFY(label("walletTotals")
+                    .contains(english ? QStringLiteral("💼 Accounts total: 200.00 $")
+                                      : QStringLiteral("💼 مجموع حساباتك: 200.00 $")));
+        QVERIFY(label("walletTotals")
+                    .contains(english ? QStringLiteral("🐷 Savings: 10.00 $") : QStringLiteral("🐷 المدخرات: 10.00 $")));
         QCOMPARE(label("historyHeading"), english ? QStringLiteral("Transactions & Installments History:")
                                                   : QStringLiteral("سجل الحركات والأقساط:"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -114,7 +115,8 @@ private slots:
         QCOMPARE(savings->lines(), (QStringList{"0.00 $", "35.50 ₪"}));
         QVERIFY(f.spread->findChild<wallet::ui::AddAccountCard*>());
         auto* refresh = f.spread->findChild<QToolButton*>("ratesRefresh");
-        QCOMPARE(refresh->toolTip(), english ? QStringLiteral("Update rates now") : QStringLiteral("تحديث الأسعار الآن"));
+        QCOMPARE(refresh->toolTip(),
+                 english ? QStringLiteral("Update rates now") : QStringLiteral("تحديث الأسعار الآن"));
         // While a refresh runs the spinner stands in the control's place.
         f.state.setViewState([&] { f.state.ratesLoading = true; });
         QVERIFY(refresh->isHidden());
@@ -130,12 +132,13 @@ private slots:
         QCOMPARE(f.dialog()->objectName(), QStringLiteral("expenseDialog"));
         f.type("expenseAmount", "abc");
         f.press("expenseConfirm");
-        QCOMPARE(dialogs::testing::lastWarning(),
-                 english ? QStringLiteral("⚠️ Enter the expense category") : QStringLiteral("⚠️ اكتب نوع المصروف"));
+        QCOMPARE(dialogs::testing::lastWarning(), english ? QStringLiteral("⚠️ Enter the expense category")
+                                                          : QStringLiteral("⚠️ اكتب نوع المصروف"));
         f.type("expenseText", "Food");
         f.press("expenseConfirm");
-        QCOMPARE(dialogs::testing::lastWarning(), english ? QStringLiteral("⚠️ Enter the amount as a number, e.g. 50")
-                                                          : QStringLiteral("⚠️ اكتب المبلغ بالأرقام، مثلاً 50 أو ٥٠"));
+        QCOMPARE(dialogs::testing::lastWarning(),
+                 english ? QStringLiteral("⚠️ Enter the amount as a number, e.g. 50")
+                         : QStringLiteral("⚠️ اكتب المبلغ بالأرقام، مثلاً 50 أو ٥٠"));
         QVERIFY(f.dialog()); // still open, text kept
         QCOMPARE(f.in<QLineEdit>("expenseText")->text(), QStringLiteral("Food"));
         f.type("expenseAmount", "١٢٠");

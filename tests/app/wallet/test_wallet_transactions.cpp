@@ -1,9 +1,9 @@
 // Expenses, deposits, transfers: effects, validation, history lines, edits and exact reversal.
 
-#include "wallet_fixture.h"
 #include "wallet/accounts.h"
 #include "wallet/transactions.h"
 #include "wallet/transfer_form.h"
+#include "wallet_fixture.h"
 
 #include <QtTest>
 
@@ -20,16 +20,35 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("warning"); // English; empty = accepted
         const QString bad = wallet::warnings::badAmount().en;
-        QTest::newRow("expense ok") << "expense" << "Food" << "20" << "";
-        QTest::newRow("expense empty category first") << "expense" << "  " << "abc"
-                                                      << wallet::warnings::expenseCategoryEmpty().en;
-        QTest::newRow("expense zero") << "expense" << "Food" << "0" << bad;
-        QTest::newRow("expense negative") << "expense" << "Food" << "-5" << bad;
-        QTest::newRow("expense letters") << "expense" << "Food" << "abc" << bad;
-        QTest::newRow("deposit empty source") << "deposit" << "" << "5" << wallet::warnings::depositSourceEmpty().en;
-        QTest::newRow("deposit arabic digits") << "deposit" << "Salary" << "٥٠" << "";
-        QTest::newRow("edit empty description") << "edit" << " " << "5" << wallet::warnings::descriptionEmpty().en;
-        QTest::newRow("edit zero") << "edit" << "x" << "0" << bad;
+        QTest::newRow("expense ok") << "expense"
+                                    << "Food"
+                                    << "20"
+                                    << "";
+        QTest::newRow("expense empty category first") << "expense"
+                                                      << "  "
+                                                      << "abc" << wallet::warnings::expenseCategoryEmpty().en;
+        QTest::newRow("expense zero") << "expense"
+                                      << "Food"
+                                      << "0" << bad;
+        QTest::newRow("expense negative") << "expense"
+                                          << "Food"
+                                          << "-5" << bad;
+        QTest::newRow("expense letters") << "expense"
+                                         << "Food"
+                                         << "abc" << bad;
+        QTest::newRow("deposit empty source") << "deposit"
+                                              << ""
+                                              << "5" << wallet::warnings::depositSourceEmpty().en;
+        QTest::newRow("deposit arabic digits") << "deposit"
+                                               << "Salary"
+                                               << "٥٠"
+                                               << "";
+        QTest::newRow("edit empty description") << "edit"
+                                                << " "
+                                                << "5" << wallet::warnings::descriptionEmpty().en;
+        QTest::newRow("edit zero") << "edit"
+                                   << "x"
+                                   << "0" << bad;
     }
 
     void checks() {

@@ -18,9 +18,9 @@ inline WalletAccount& addAccount(NotebookData& data, const QString& name, const 
 
 inline WalletTransaction& addTx(NotebookData& data, const QString& accountName, double amount, bool isExpense,
                                 const QString& title, const QString& type, bool counts = true) {
-    data.transactions.push_back(std::make_unique<WalletTransaction>(
-        accountName, amount, QStringLiteral("1/2/2026"), isExpense, QStringLiteral("$"), title, type, std::nullopt,
-        counts));
+    data.transactions.push_back(std::make_unique<WalletTransaction>(accountName, amount, QStringLiteral("1/2/2026"),
+                                                                    isExpense, QStringLiteral("$"), title, type,
+                                                                    std::nullopt, counts));
     return *data.transactions.back();
 }
 

@@ -17,9 +17,10 @@ const bool sigpipeIgnored = [] {
     std::signal(SIGPIPE, SIG_IGN);
     return true;
 }();
-}  // namespace
+} // namespace
 
-Client::Client(int port, const std::string& certFile) : client_(std::make_unique<httplib::SSLClient>("127.0.0.1", port)) {
+Client::Client(int port, const std::string& certFile)
+    : client_(std::make_unique<httplib::SSLClient>("127.0.0.1", port)) {
     client_->set_ca_cert_path(certFile.c_str());
     client_->enable_server_certificate_verification(true);
     client_->set_connection_timeout(10);
@@ -47,7 +48,7 @@ httplib::Headers headersFor(const std::string& token) {
         headers.emplace("Authorization", "Bearer " + token);
     return headers;
 }
-}  // namespace
+} // namespace
 
 Reply Client::get(const std::string& path, const std::string& token) {
     return toReply(client_->Get(path, headersFor(token)));
@@ -69,18 +70,17 @@ std::int64_t nowSeconds() {
 }
 
 TestAccount signUp(Client& client, const std::string& username) {
-    Reply started = client.postJson("/v1/signup/start", nlohmann::ordered_json{{"username", username},
-                                                                           {"displayName", "Test " + username}});
+    Reply started = client.postJson(
+        "/v1/signup/start", nlohmann::ordered_json{{"username", username}, {"displayName", "Test " + username}});
     if (started.status != 200)
         throw std::runtime_error("signup/start: " + std::to_string(started.status) + " " + started.raw);
     auto key = server::auth::base32Decode(started.body["secret"].get<std::string>());
-    Reply finished = client.postJson("/v1/signup/finish",
-                                 nlohmann::ordered_json{{"enrollId", started.body["enrollId"]},
-                                                        {"code", codeFor(*key, nowSeconds())},
-                                                        {"device", "test"}});
+    Reply finished = client.postJson("/v1/signup/finish", nlohmann::ordered_json{{"enrollId", started.body["enrollId"]},
+                                                                                 {"code", codeFor(*key, nowSeconds())},
+                                                                                 {"device", "test"}});
     if (finished.status != 200)
         throw std::runtime_error("signup/finish: " + std::to_string(finished.status) + " " + finished.raw);
     return {finished.body["username"].get<std::string>(), finished.body["token"].get<std::string>(), *key};
 }
 
-}  // namespace velmora::test
+} // namespace velmora::test

@@ -13,10 +13,12 @@ class SSLClient;
 namespace velmora::test {
 
 struct Reply {
-    int status = 0;  // 0 when the request failed below HTTP
+    int status = 0; // 0 when the request failed below HTTP
     nlohmann::ordered_json body;
     std::string raw;
-    std::string error() const { return body.is_object() && body.contains("error") ? body["error"].get<std::string>() : ""; }
+    std::string error() const {
+        return body.is_object() && body.contains("error") ? body["error"].get<std::string>() : "";
+    }
 };
 
 // HTTPS client that trusts only the server's own certificate and checks the address against it, as the app does.
@@ -38,7 +40,7 @@ private:
 struct TestAccount {
     std::string username;
     std::string token;
-    std::string key;  // raw TOTP key
+    std::string key; // raw TOTP key
 };
 
 std::string codeFor(const std::string& key, std::int64_t unixSeconds);
@@ -47,4 +49,4 @@ std::int64_t nowSeconds();
 // Signs up `username` through the two sign-up calls with the current code; fails the test on any error.
 TestAccount signUp(Client& client, const std::string& username);
 
-}  // namespace velmora::test
+} // namespace velmora::test

@@ -24,7 +24,7 @@ ServerProcess::ServerProcess(const std::filesystem::path& dataDir, const std::st
                              const std::vector<std::string>& extraArgs)
     : dataDir_(dataDir) {
     std::vector<std::string> args = {serverBinary(), "--data", dataDir.string(), "--listen", "127.0.0.1",
-                                     "--port", "0"};
+                                     "--port",       "0"};
     if (!db.empty()) {
         args.push_back("--db");
         args.push_back(db);
@@ -128,4 +128,4 @@ void ServerProcess::kill9() {
         reader_.join();
 }
 
-}  // namespace velmora::test
+} // namespace velmora::test

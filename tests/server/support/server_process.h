@@ -24,7 +24,7 @@ public:
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
     std::string certFile() const { return (dataDir_ / "cert.pem").string(); }
-    std::string output();  // everything written so far (stdout and stderr)
+    std::string output(); // everything written so far (stdout and stderr)
 
     // SIGTERM and wait; the exit status as waitpid gives it.
     int terminate();
@@ -45,4 +45,4 @@ private:
 
 std::string serverBinary();
 
-}  // namespace velmora::test
+} // namespace velmora::test

@@ -56,7 +56,7 @@ void adminExec(const std::string& adminUrl, const std::string& sql) {
         throw std::runtime_error(sql + ": " + message);
 }
 
-}  // namespace
+} // namespace
 
 TestDatabase::TestDatabase(const fs::path& sqliteDir) {
     if (!usePostgres()) {
@@ -82,4 +82,4 @@ TestDatabase::~TestDatabase() {
     }
 }
 
-}  // namespace velmora::test
+} // namespace velmora::test

@@ -27,7 +27,7 @@ public:
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
 
-    const std::string& url() const { return url_; }  // for --db
+    const std::string& url() const { return url_; } // for --db
     bool postgres() const { return !database_.empty(); }
 
 private:
@@ -40,4 +40,4 @@ bool usePostgres();
 // The fixture's server URL (its "postgres" database), or empty when none was started.
 std::string postgresAdminUrl();
 
-}  // namespace velmora::test
+} // namespace velmora::test

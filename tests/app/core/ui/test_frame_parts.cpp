@@ -154,9 +154,9 @@ private slots:
         QVERIFY(!ApprovedNotebookLogo::image().isNull());
         const QImage logo = ApprovedNotebookLogo::rounded(100).toImage();
         QCOMPARE(logo.size(), QSize(100, 100));
-        QCOMPARE(logo.pixelColor(1, 1).alpha(), 0);      // corner cut by the 22 px radius
-        QCOMPARE(logo.pixelColor(50, 50).alpha(), 255);  // filled
-        QCOMPARE(logo.pixelColor(20, 3).alpha(), 255);   // just past the curve on the top edge
+        QCOMPARE(logo.pixelColor(1, 1).alpha(), 0);     // corner cut by the 22 px radius
+        QCOMPARE(logo.pixelColor(50, 50).alpha(), 255); // filled
+        QCOMPARE(logo.pixelColor(20, 3).alpha(), 255);  // just past the curve on the top edge
     }
 
     void sideMenuEntries_data() {
@@ -164,13 +164,19 @@ private slots:
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QStringList>("titles");
         QTest::newRow("Arabic, local") << false << false
-                                       << QStringList{"المفكرة (المهام والمواعيد)", "المحفظة والحسابات",
-                                                      "Switch to English", "الإعدادات والذكاء الاصطناعي",
-                                                      "إنشاء حساب", "تسجيل الدخول", "إغلاق البرنامج نهائياً"};
-        QTest::newRow("English, signed in")
-            << true << true
-            << QStringList{"Planner (Tasks & Schedule)", "Wallet & Accounts", "التبديل إلى العربية", "Settings & AI",
-                           "My account", "Trash", "Sign out", "Quit completely"};
+                                       << QStringList{
+                                              "المفكرة (المهام والمواعيد)",  "المحفظة والحسابات", "Switch to English",
+                                              "الإعدادات والذكاء الاصطناعي", "إنشاء حساب",        "تسجيل الدخول",
+                                              "إغلاق البرنامج نهائياً"};
+        QTest::newRow("English, signed in") << true << true
+                                            << QStringList{"Planner (Tasks & Schedule)",
+                                                           "Wallet & Accounts",
+                                                           "التبديل إلى العربية",
+                                                           "Settings & AI",
+                                                           "My account",
+                                                           "Trash",
+                                                           "Sign out",
+                                                           "Quit completely"};
     }
     void sideMenuEntries() {
         QFETCH(bool, english);

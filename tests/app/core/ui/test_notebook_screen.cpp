@@ -87,7 +87,7 @@ private slots:
         QVERIFY(PlannerSpread::dayHasEntries(screen.state(), QDate(2026, 1, 14)));
         QVERIFY(!PlannerSpread::dayHasEntries(screen.state(), QDate(2026, 1, 15)));
         QVERIFY(screen.header()->clockText().endsWith(english ? QStringLiteral("1:00:00 PM")
-                                                               : QStringLiteral("1:00:00 م")));
+                                                              : QStringLiteral("1:00:00 م")));
         shoot(screen, english ? QStringLiteral("planner-en-dark") : QStringLiteral("planner-ar-cream"));
         screen.resize(1920, 1080 - 32);
         QTRY_COMPARE(spread->schedulePage()->width() - spread->tasksPage()->width() > 0, true);
@@ -208,8 +208,8 @@ private slots:
             auto& data = screen.state().data();
             data.tasks[QStringLiteral("2026-1-14")].push_back(
                 std::make_unique<TaskItem>(QStringLiteral("طبيب الأسنان"), QStringLiteral("🔥")));
-            data.appointments[QStringLiteral("2026-1-27")].push_back(std::make_unique<AppointmentItem>(
-                QStringLiteral("اجتماع"), QStringLiteral("09:00 AM"), 1));
+            data.appointments[QStringLiteral("2026-1-27")].push_back(
+                std::make_unique<AppointmentItem>(QStringLiteral("اجتماع"), QStringLiteral("09:00 AM"), 1));
             data.tasks[QStringLiteral("2026-1-28")]; // an empty list does not tint
             data.tasks[QStringLiteral("not-a-day")].push_back(
                 std::make_unique<TaskItem>(QStringLiteral("x"), QStringLiteral("🔥")));

@@ -149,7 +149,7 @@ private slots:
             },
             "ar", "en", [&] { closed = true; });
         field->insert(QStringLiteral("Call mum 📞")); // keyClicks takes Latin-1 only
-        QTest::keyClick(field, Qt::Key_Return); // Enter in a field saves
+        QTest::keyClick(field, Qt::Key_Return);      // Enter in a field saves
         QCOMPARE(stored, QStringLiteral("Call mum 📞"));
         QVERIFY(closed);
     }

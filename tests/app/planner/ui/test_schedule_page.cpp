@@ -52,11 +52,10 @@ private slots:
         QTest::addColumn<QString>("fieldAfter");
         for (bool english : {false, true}) {
             const char* lang = english ? "en" : "ar";
-            QTest::addRow("%s keep both", lang) << english << "clashKeepBoth"
-                                                << QStringList{"lunch", "call", "review"} << "";
+            QTest::addRow("%s keep both", lang)
+                << english << "clashKeepBoth" << QStringList{"lunch", "call", "review"} << "";
             QTest::addRow("%s replace", lang) << english << "clashReplace" << QStringList{"lunch", "review"} << "";
-            QTest::addRow("%s cancel", lang) << english << "clashCancel" << QStringList{"lunch", "call"}
-                                             << "review";
+            QTest::addRow("%s cancel", lang) << english << "clashCancel" << QStringList{"lunch", "call"} << "review";
         }
     }
     void clashQuestion() {

@@ -24,7 +24,9 @@ QStringList rowTitles(TasksPage* page) {
     return out;
 }
 
-void click(QWidget* widget, const QRect& area) { QTest::mouseClick(widget, Qt::LeftButton, {}, area.center()); }
+void click(QWidget* widget, const QRect& area) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, area.center());
+}
 
 // 3 March: a group with one open inside task and a plain task; 10 March: one task of its own.
 void fillMarch(NotebookData& data) {
@@ -136,7 +138,8 @@ private slots:
         QCOMPARE(title->text(), QString("Tenth"));
         title->setText("   ");
         f.inDialog<QPushButton>("editSave")->click();
-        QCOMPARE(dialogs::testing::lastWarning(), english ? QString("⚠️ Enter the task") : QString("⚠️ اكتب المهمة"));
+        QCOMPARE(dialogs::testing::lastWarning(),
+                 english ? QString("⚠️ Enter the task") : QString("⚠️ اكتب المهمة"));
         QVERIFY(f.dialog() && f.dialog()->isOpen());
         QCOMPARE(title->text(), QString("   "));
         title->setText(" Tenth, edited ");
@@ -192,7 +195,8 @@ private slots:
         dialogs::testing::setNextMenuChoice("extra_0");
         click(page->list(), page->list()->titleRect(0));
         QTRY_VERIFY(f.inDialog<QLineEdit>("subtaskField"));
-        QCOMPARE(f.dialog()->title(), english ? QString("Tasks inside \"Trip\"") : QString("المهام الفرعية لـ \"Trip\""));
+        QCOMPARE(f.dialog()->title(),
+                 english ? QString("Tasks inside \"Trip\"") : QString("المهام الفرعية لـ \"Trip\""));
         auto* field = f.inDialog<QLineEdit>("subtaskField");
         QTest::keyClicks(field, "Tickets");
         QTest::keyClick(field, Qt::Key_Return);
