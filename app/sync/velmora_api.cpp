@@ -130,6 +130,7 @@ QCoro::Task<Json> HttpVelmoraApi::call(QString method, QString path, std::option
         wake.poke();
     });
     QTimer deadline;
+    deadline.setTimerType(Qt::PreciseTimer); // a limit: a coarse timer may fire up to 5 % early
     deadline.setSingleShot(true);
     bool expired = false;
     QObject::connect(&deadline, &QTimer::timeout, &wake, [&expired, &wake] {

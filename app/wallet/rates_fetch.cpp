@@ -56,6 +56,7 @@ QCoro::Task<std::optional<QHash<QString, double>>> fetchUsdRates(QUrl base, Rate
 
     // One deadline timer that moves through the phases: connect (+ TLS), waiting for the head, body pauses.
     QTimer deadline;
+    deadline.setTimerType(Qt::PreciseTimer); // a limit: a coarse timer may fire up to 5 % early
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, reply, [reply] {
         if (reply)
