@@ -113,6 +113,14 @@ void TarnwickScreenState::persist() {
         scheduleSync_();
 }
 
+bool TarnwickScreenState::saveNow() {
+    if (suspendPersist)
+        return false;
+    const bool saved = state_persistence::save(*data_);
+    emit changed();
+    return saved;
+}
+
 void TarnwickScreenState::toggleLanguage() {
     setState([this] { data_->isEnglish = !data_->isEnglish; });
 }

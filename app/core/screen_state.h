@@ -54,6 +54,9 @@ public:
     // save path, but the document is known unchanged, so its text is not even encoded.
     void setViewState(const std::function<void()>& mutate);
     void persist();
+    // Writes the document now (when it changed) and redraws; false when it could not be written or saving is
+    // suspended. The sync engine calls it before its state file names records it wrote into the data.
+    bool saveNow();
 
     // Shows another day with a page turn. Requests while a turn runs are dropped (no queue).
     void navigateToDate(const LocalDateTime& day);

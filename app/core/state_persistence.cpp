@@ -18,8 +18,8 @@ void keepDamagedCopy() {
     AppStorage::keepDamagedCopy();
 }
 
-void save(const NotebookData& data) {
-    AppStorage::saveNotebook(data);
+bool save(const NotebookData& data) {
+    return AppStorage::saveNotebook(data);
 }
 
 } // namespace state_persistence

@@ -9,6 +9,6 @@ bool hasLoadedDocument();
 void loadInto(NotebookData& data);
 // Copies the unusable document aside and forgets it.
 void keepDamagedCopy();
-// Writes the data as the document when its text changed; never throws.
-void save(const NotebookData& data);
+// Writes the data as the document when its text changed; never throws. False when the write failed.
+bool save(const NotebookData& data);
 } // namespace state_persistence

@@ -21,6 +21,7 @@ ScreenSync::ScreenSync(Screen screen, VelmoraSync& sync, Views views, QObject* p
     sync.applyRemote = [this](const SyncRecord& r) { return applyRemote(r); };
     sync.mergeRemote = [this](const SyncRecord& r) { return mergeRemote(r); };
     sync.onSignedOutRemotely = [this] { onSignedOutRemotely(); };
+    sync.saveDocument = [this] { return saveDocument(); };
     sync.callbacksOwner = this;
     revisionListener_ = connect(&sync, &VelmoraSync::conflictRevisionChanged, this, [this] { showNextConflict(); });
 
@@ -46,6 +47,7 @@ ScreenSync* ScreenSync::attach(TarnwickScreenState& state, VelmoraSync& sync, Vi
     Screen screen;
     screen.data = &state.data();
     screen.saveAndRedraw = [&state] { state.setState({}); };
+    screen.saveNow = [&state] { return state.saveNow(); };
     screen.redraw = [&state] { state.setViewState({}); };
     screen.isEnglish = [&state] { return state.isEnglish(); };
     screen.conflictDialogOpen = &state.conflictDialogOpen;
@@ -82,22 +84,38 @@ void ScreenSync::releaseEngine() {
         sync_->applyRemote = {};
         sync_->mergeRemote = {};
         sync_->onSignedOutRemotely = {};
+        sync_->saveDocument = {};
         sync_->callbacksOwner = nullptr;
     }
     disconnect(revisionListener_);
 }
 
 void ScreenSync::persistSoon() {
-    // A pull may apply thousands of records in one go: the document is saved once after it, not per record.
+    // A pull may apply thousands of records in one go: the document is saved once after it, not per record,
+    // and at the latest before the engine writes its state file (saveDocument).
     screen_.data->touch();
+    unsaved_ = true;
     if (persistQueued_)
         return;
     persistQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         persistQueued_ = false;
-        if (!detached_ && screen_.saveAndRedraw)
+        if (!detached_ && screen_.saveAndRedraw) {
+            // The redraw's save may fail silently; the engine's next state save then tries again first.
             screen_.saveAndRedraw();
+        }
     });
+}
+
+bool ScreenSync::saveDocument() {
+    if (!unsaved_)
+        return true;
+    if (detached_ || !screen_.saveNow)
+        return false;
+    if (!screen_.saveNow())
+        return false;
+    unsaved_ = false;
+    return true;
 }
 
 std::optional<SyncRecord> ScreenSync::applyRemote(const SyncRecord& record) {

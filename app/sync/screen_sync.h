@@ -25,6 +25,7 @@ public:
     struct Screen {
         NotebookData* data = nullptr;
         std::function<void()> saveAndRedraw; // a redraw that saves the document (and so schedules a sync)
+        std::function<bool()> saveNow;       // saves the document at once; false when it could not be written
         std::function<void()> redraw;        // a redraw of view state only
         std::function<bool()> isEnglish;
         bool* conflictDialogOpen = nullptr;
@@ -57,6 +58,7 @@ private:
     bool mergeRemote(const SyncRecord& record);
     void onSignedOutRemotely();
     void persistSoon();
+    bool saveDocument();
     void releaseEngine();
 
     Screen screen_;
@@ -64,6 +66,7 @@ private:
     Views views_;
     QTimer* tick_ = nullptr;
     bool persistQueued_ = false;
+    bool unsaved_ = false; // server records written into the data since the document was last saved
     bool detached_ = false;
     QMetaObject::Connection revisionListener_;
 };

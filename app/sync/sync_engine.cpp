@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -129,23 +130,97 @@ QCoro::Task<> VelmoraSync::sync() {
     }
 }
 
-QCoro::Task<> VelmoraSync::pull(QString passToken) {
-    const Json answer = co_await api_->call(
-        QStringLiteral("GET"), QStringLiteral("/v1/sync?since=") + QString::number(cursor), std::nullopt, passToken);
-    ensureSameAccount(passToken);
-    const auto fullIt = answer.find("full");
-    const bool full = fullIt != answer.end() && fullIt->is_boolean() && fullIt->get<bool>();
-    const Json& records = listOf(answer, "records");
+bool VelmoraSync::wentBack(const Json& answer, const Json& records) const {
+    if (cursor == 0)
+        return false; // nothing was remembered yet
+    const qint64 serverCursor = integerOf(answer.at("cursor"), "the cursor");
+    if (serverCursor < cursor)
+        return true;
+    if (const auto it = answer.find("epoch");
+        it != answer.end() && it->is_string() && QString::fromStdString(it->get<std::string>()) != epoch)
+        return true;
+    // Versions are drawn from the account's sequence and never go down: one this device was given that lies
+    // beyond the server's sequence, or a record listed below its remembered version, is a server that lost
+    // history.
+    for (const auto& [id, entry] : meta)
+        if (entry.version > serverCursor)
+            return true;
+    for (const auto& item : records) {
+        const Meta* entry = meta.find(textOf(item.at("id"), "a record id"));
+        if (entry && entry->version > integerOf(item.at("version"), "a record version"))
+            return true;
+    }
+    return false;
+}
+
+void VelmoraSync::reconcileAfterRestore(const Json& records, LocalRecords& local) {
+    // The server lost what it confirmed after its backup. Nothing here is deleted for being absent there, and
+    // the server's older copies are not news: this device's meta moves back to what the server holds, so the
+    // next push sends up every record the server lacks (as new) or holds in an older state (on the server's
+    // version). Records another device changed after the restore carry versions above any remembered here
+    // and go through the ordinary rules below, conflicts included.
+    QHash<QString, const Json*> listed;
     for (const auto& item : records)
-        if (!item.is_object())
-            throw std::runtime_error("a record of the answer is not an object");
+        listed.insert(textOf(item.at("id"), "a record id"), &item);
+    std::vector<QString> ids;
+    for (const auto& [id, entry] : meta)
+        ids.push_back(id);
+    for (const QString& id : ids) {
+        const Meta entry = *meta.find(id);
+        const auto it = listed.constFind(id);
+        if (it == listed.cend()) {
+            meta.erase(id);
+            continue;
+        }
+        const Json& item = **it;
+        const qint64 version = integerOf(item.at("version"), "a record version");
+        if (version < entry.version)
+            meta.insertOrAssign(id, Meta{version, syncing::recordHash(dataOf(item)), entry.kind});
+    }
+    local = screenRecords();
+}
+
+QCoro::Task<> VelmoraSync::pull(QString passToken) {
+    // Versions confirmed by pushes after the last pull lie beyond the cursor; the server is told the highest,
+    // so that one it lost in a restore is never handed out again.
+    qint64 highestSeen = 0;
+    for (const auto& [id, entry] : meta)
+        highestSeen = std::max(highestSeen, entry.version);
+    QString path = QStringLiteral("/v1/sync?since=") + QString::number(cursor);
+    if (highestSeen > cursor)
+        path += QStringLiteral("&seen=") + QString::number(highestSeen);
+    Json answer = co_await api_->call(QStringLiteral("GET"), path, std::nullopt, passToken);
+    ensureSameAccount(passToken);
+    auto checkRecords = [](const Json& answer) -> const Json& {
+        const Json& records = listOf(answer, "records");
+        for (const auto& item : records)
+            if (!item.is_object())
+                throw std::runtime_error("a record of the answer is not an object");
+        return records;
+    };
+    const Json* records = &checkRecords(answer);
+    const bool restored = wentBack(answer, *records);
+    bool full = [](const Json& answer) {
+        const auto fullIt = answer.find("full");
+        return fullIt != answer.end() && fullIt->is_boolean() && fullIt->get<bool>();
+    }(answer);
+    if (restored && !full) {
+        // Reconciling needs everything the server holds.
+        answer =
+            co_await api_->call(QStringLiteral("GET"), QStringLiteral("/v1/sync?since=0"), std::nullopt, passToken);
+        ensureSameAccount(passToken);
+        records = &checkRecords(answer);
+        full = true;
+    }
 
     LocalRecords local = screenRecords();
     const bool firstMerge = mergeOnFirstSync && cursor == 0;
 
-    if (full) {
+    if (restored) {
+        reconcileAfterRestore(*records, local);
+    } else if (full) {
         QSet<QString> listed;
-        for (const auto& item : records)
+        for (const auto& item : *records)
             listed.insert(textOf(item.at("id"), "a record id"));
         std::vector<QString> gone;
         for (const auto& [id, entry] : meta)
@@ -163,7 +238,7 @@ QCoro::Task<> VelmoraSync::pull(QString passToken) {
         local = screenRecords();
     }
 
-    for (const auto& item : records) {
+    for (const auto& item : *records) {
         const QString id = textOf(item.at("id"), "a record id");
         const QString kind = textOf(item.at("kind"), "a record kind");
         const qint64 version = integerOf(item.at("version"), "a record version");
@@ -173,10 +248,9 @@ QCoro::Task<> VelmoraSync::pull(QString passToken) {
         const QString serverHash = syncing::recordHash(remote.data);
         const QString localHash = hashOf(here);
 
-        // This device has that version already. A version below the confirmed one cannot be an older state
-        // (the server's versions only grow): it is a record the server forgot and was given again, numbered
-        // afresh, and it is compared like any other change so that it is not lost here.
-        if (entry && entry->version == version)
+        // This device has that version or a later one already (versions never repeat, not even for a record
+        // the server forgot and was given again).
+        if (entry && entry->version >= version)
             continue;
 
         if (firstMerge && here && !entry && !remote.deleted()) {
@@ -204,6 +278,8 @@ QCoro::Task<> VelmoraSync::pull(QString passToken) {
     }
 
     cursor = integerOf(answer.at("cursor"), "the cursor");
+    if (const auto it = answer.find("epoch"); it != answer.end() && it->is_string())
+        epoch = QString::fromStdString(it->get<std::string>());
     mergeOnFirstSync = false;
 }
 

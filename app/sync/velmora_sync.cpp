@@ -95,6 +95,7 @@ void VelmoraSync::load() {
         const auto cursorIt = state.find("cursor");
         cursor = cursorIt == state.end() || cursorIt->is_null() ? 0 : truncatedNumber(*cursorIt, "\"cursor\"");
         mergeOnFirstSync = exactlyTrue(state, "mergeOnFirstSync");
+        epoch = optionalText(state, "epoch").value_or(QString());
         const auto metaIt = state.find("meta");
         if (metaIt != state.end() && metaIt->is_object()) {
             for (const auto& [id, entry] : metaIt->items()) {
@@ -119,6 +120,10 @@ void VelmoraSync::load() {
 void VelmoraSync::save() {
     if (!file_)
         return;
+    if (saveDocument && !saveDocument()) {
+        qWarning().noquote() << QStringLiteral("Sync save failed: the notebook could not be saved first");
+        return;
+    }
     try {
         auto nullable = [](const std::optional<QString>& v) { return v ? Json(utf8(*v)) : Json(nullptr); };
         Json state = Json::object();
@@ -139,6 +144,7 @@ void VelmoraSync::save() {
         for (const auto& [id, entry] : meta)
             metaJson[utf8(id)] = Json::array({entry.version, utf8(entry.hash), utf8(entry.kind)});
         state["meta"] = std::move(metaJson);
+        state["epoch"] = utf8(epoch);
         const std::string encoded = state.dump();
 
         const QString tmpPath = *file_ + QStringLiteral(".tmp");
@@ -158,7 +164,9 @@ void VelmoraSync::save() {
             throw std::runtime_error(ec.message());
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("Sync save failed: ") + QString::fromUtf8(e.what());
+        return;
     }
+    emit stateSaved();
 }
 
 void VelmoraSync::chooseGuest() {
@@ -216,6 +224,7 @@ void VelmoraSync::resetAccount() {
     cursor = 0;
     mergeOnFirstSync = false;
     meta.clear();
+    epoch.clear();
     conflicts.clear();
     raiseConflictRevision();
 }

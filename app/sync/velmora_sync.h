@@ -42,6 +42,9 @@ public:
     qint64 cursor = 0;
     bool mergeOnFirstSync = false;
     MetaMap meta;
+    // The server's history epoch at the last pull: a different one means the server's data went back in time
+    // (a restored backup) and the next pull reconciles instead of taking the server's copies as news.
+    QString epoch;
 
     // ---- the notebook screen's side (not saved) ----
     // The notebook's records now.
@@ -52,6 +55,10 @@ public:
     // First sync after a sign-in: merges a server record into the local item of the same id.
     std::function<bool(const SyncRecord&)> mergeRemote;
     std::function<void()> onSignedOutRemotely;
+    // Saves the notebook document now when server records were written into it since its last save; false
+    // when it could not be saved. The state file is written only after it, so that it never names a version
+    // whose content is not in the saved document.
+    std::function<bool()> saveDocument;
     // Identifies who set the callbacks, so a screen going away clears only its own.
     const void* callbacksOwner = nullptr;
 
@@ -87,6 +94,8 @@ public:
 
 signals:
     void statusChanged(SyncStatus status);
+    // The state file was written.
+    void stateSaved();
     void conflictRevisionChanged(int revision);
 
 private:
@@ -96,6 +105,8 @@ private:
     LocalRecords screenRecords() const;
     void ensureSameAccount(const QString& passToken) const;
     QCoro::Task<> pull(QString passToken);
+    bool wentBack(const Json& answer, const Json& records) const;
+    void reconcileAfterRestore(const Json& records, LocalRecords& local);
     QCoro::Task<> push(QString passToken);
     QCoro::Task<> send(Json changes, QString passToken);
 

@@ -231,7 +231,10 @@ void HttpServer::installRoutes() {
               if (req.has_param("since"))
                   since = req.get_param_value("since");
               std::int64_t cursor = parseSince(since);
-              sendJson(res, 200, sync::pull(ctx_, bearerToken(req), cursor));
+              std::optional<std::string> seen;
+              if (req.has_param("seen"))
+                  seen = req.get_param_value("seen");
+              sendJson(res, 200, sync::pull(ctx_, bearerToken(req), cursor, parseSince(seen)));
           }));
     s.Post("/v1/sync", route("/v1/sync", [this, accountFor](const httplib::Request& req, httplib::Response& res) {
                accountFor(req); // an unknown token is a 401 even when the body is malformed

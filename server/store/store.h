@@ -23,6 +23,7 @@ struct AccountRow {
     std::int64_t seq = 0;       // latest change sequence of the account's records
     std::int64_t purgedSeq = 0; // highest sequence of a deletion no longer kept
     std::int64_t createdAt = 0;
+    std::string epoch; // changes when the account's history was found to have gone back (a restored backup)
 };
 
 struct SignupRow {
@@ -72,6 +73,7 @@ public:
     virtual void saveAuthState(const AccountRow& row) = 0;         // lastStep, failCount, failSince, lockedUntil
     virtual void saveProfile(std::int64_t id, const std::string& displayName, bool showUsername) = 0;
     virtual void saveSequence(std::int64_t id, std::int64_t seq) = 0;
+    virtual void saveEpoch(std::int64_t id, const std::string& epoch) = 0;
     virtual void deleteAccount(std::int64_t id) = 0; // with its tokens, records and trash
 
     virtual std::optional<SignupRow> signup(const std::string& enrollId) = 0;

@@ -2,9 +2,11 @@
 
 #include "api_error.h"
 #include "auth/accounts.h"
+#include "auth/crypto.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <ctime>
 #include <unordered_map>
 #include <unordered_set>
@@ -76,8 +78,10 @@ std::string push(Context& ctx, const std::string& token, const http::PushRequest
         RecordRow* stored = it == current.end() ? nullptr : &it->second;
         const std::int64_t storedVersion = stored ? stored->version : 0;
         if (change.base == storedVersion) {
-            RecordRow next{change.id,      change.kind,    std::nullopt, storedVersion + 1,
-                           change.deleted, ++account->seq, now};
+            // The version is the account's next sequence number, so a record id never gets a version it had
+            // before, even when it was forgotten after the purge and made again.
+            const std::int64_t version = ++account->seq;
+            RecordRow next{change.id, change.kind, std::nullopt, version, change.deleted, version, now};
             if (change.deleted) {
                 if (stored && !stored->deleted && stored->data)
                     tx->putTrash(account->id, {change.id, stored->kind, stored->data, now, "user"});
@@ -93,7 +97,7 @@ std::string push(Context& ctx, const std::string& token, const http::PushRequest
                 applied += ',';
             applied += "{\"id\":";
             appendString(applied, change.id);
-            applied += ",\"version\":" + std::to_string(storedVersion + 1) + "}";
+            applied += ",\"version\":" + std::to_string(version) + "}";
             continue;
         }
         // A retry of a change whose answer was lost finds its own result stored: answer it as applied.
@@ -124,14 +128,48 @@ std::string push(Context& ctx, const std::string& token, const http::PushRequest
     return "{\"applied\":" + applied + "],\"conflicts\":" + conflicts + "]}";
 }
 
-std::string pull(Context& ctx, const std::string& token, std::int64_t since) {
+namespace {
+
+// A cursor or version beyond the account's sequence comes from a future this server no longer has: the
+// database was replaced by an older copy. The sequence jumps well past it, so that no version any device may
+// have seen is handed out again, and the account gets a new epoch, which tells every device that the history
+// it remembers is no longer the server's.
+void catchUpRewound(Context& ctx, std::int64_t accountId, std::int64_t highest) {
+    auto tx = ctx.store.begin(true);
+    auto account = tx->accountById(accountId); // locks the account row
+    if (!account)
+        throw unauthorized();
+    if (highest <= account->seq)
+        return; // another request did it meanwhile
+    tx->saveSequence(accountId, highest + rewindMargin);
+    tx->saveEpoch(accountId, auth::hexEncode(auth::randomBytes(8)));
+    tx->commit();
+}
+
+} // namespace
+
+std::string pull(Context& ctx, const std::string& token, std::int64_t since, std::int64_t seen) {
+    bool rewound = false;
+    {
+        auto tx = ctx.store.begin(false);
+        auto account = tx->accountById(auth::authenticate(*tx, token));
+        if (!account)
+            throw unauthorized();
+        const std::int64_t highest = std::max(since, seen);
+        if (highest > account->seq) {
+            rewound = true;
+            const std::int64_t id = account->id;
+            tx.reset();
+            catchUpRewound(ctx, id, highest);
+        }
+    }
     auto tx = ctx.store.begin(false);
     auto account = tx->accountById(auth::authenticate(*tx, token));
     if (!account)
         throw unauthorized();
-    // A cursor from before the oldest deletion still kept, or from a future this server never reached (a
-    // restored backup), cannot be brought up to date by changes alone: send everything.
-    const bool full = since == 0 || since < account->purgedSeq || since > account->seq;
+    // A cursor from before the oldest deletion still kept, or from a future this server lost, cannot be brought
+    // up to date by changes alone: send everything.
+    const bool full = since == 0 || since < account->purgedSeq || rewound;
     std::string out = full ? "{\"full\":true,\"records\":[" : "{\"full\":false,\"records\":[";
     bool first = true;
     tx->forEachRecord(account->id, full ? 0 : since, full, [&](const RecordRow& r) {
@@ -140,7 +178,9 @@ std::string pull(Context& ctx, const std::string& token, std::int64_t since) {
         first = false;
         appendRecord(out, r);
     });
-    out += "],\"cursor\":" + std::to_string(account->seq) + "}";
+    out += "],\"cursor\":" + std::to_string(account->seq) + ",\"epoch\":";
+    appendString(out, account->epoch);
+    out += '}';
     return out;
 }
 
@@ -180,7 +220,7 @@ std::string restore(Context& ctx, const std::string& token, const http::IdReques
     auto rows = tx->records(account->id, {request.id});
     if (!entry || entry->deletedAt < trashCutoff(ctx) || rows.empty() || !rows.front().deleted)
         throw ApiError(404, "not_found");
-    RecordRow next{request.id, entry->kind, entry->data, rows.front().version + 1, false, account->seq + 1, now};
+    RecordRow next{request.id, entry->kind, entry->data, account->seq + 1, false, account->seq + 1, now};
     tx->writeRecords(account->id, {&next});
     tx->saveSequence(account->id, next.seq);
     tx->deleteTrash(account->id, request.id);

@@ -48,16 +48,17 @@ TEST_F(HttpTest, AccountAndSyncRoundTrip) {
     EXPECT_EQ(pulled.body["cursor"], 2);
     EXPECT_EQ(pulled.body["records"][0]["data"]["title"], "شراء خبز");
 
-    client.post("/v1/sync", R"({"changes":[{"id":"t_2","kind":"task","base":1,"deleted":true}]})", a.token);
+    client.post("/v1/sync", R"({"changes":[{"id":"t_2","kind":"task","base":2,"deleted":true}]})", a.token);
     Reply delta = client.get("/v1/sync?since=2", a.token);
-    EXPECT_EQ(delta.body,
-              ordered_json::parse(
-                  R"({"full":false,"records":[{"id":"t_2","kind":"task","version":2,"deleted":true}],"cursor":3})"));
+    EXPECT_EQ(
+        delta.body,
+        ordered_json::parse(
+            R"({"full":false,"records":[{"id":"t_2","kind":"task","version":3,"deleted":true}],"cursor":3,"epoch":""})"));
     Reply trash = client.get("/v1/trash", a.token);
     ASSERT_EQ(trash.body["items"].size(), 1u);
     EXPECT_EQ(trash.body["items"][0]["data"]["title"], "b");
     EXPECT_EQ(client.postJson("/v1/trash/restore", ordered_json{{"id", "t_2"}}, a.token).status, 200);
-    EXPECT_EQ(client.get("/v1/sync?since=3", a.token).body["records"][0]["version"], 3);
+    EXPECT_EQ(client.get("/v1/sync?since=3", a.token).body["records"][0]["version"], 4);
     EXPECT_EQ(client.postJson("/v1/trash/restore", ordered_json{{"id", "t_2"}}, a.token).status, 404);
 
     Reply wrong =

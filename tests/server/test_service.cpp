@@ -191,7 +191,7 @@ TEST_F(ServiceTest, PushAppliesOnMatchingBaseAndAnswersConflictsOtherwise) {
 TEST_F(ServiceTest, PullListsEverythingOrTheChangesSinceTheCursor) {
     auto [token, key] = signUp("puller");
     json empty = pull(token, 0);
-    EXPECT_EQ(empty, json::parse(R"({"full":true,"records":[],"cursor":0})"));
+    EXPECT_EQ(empty, json::parse(R"({"full":true,"records":[],"cursor":0,"epoch":""})"));
     std::string body = R"({"changes":[)";
     for (int i = 1; i <= 5; ++i)
         body += std::string(i > 1 ? "," : "") + R"({"id":"t_)" + std::to_string(i) +
@@ -203,18 +203,33 @@ TEST_F(ServiceTest, PullListsEverythingOrTheChangesSinceTheCursor) {
     EXPECT_EQ(all["records"].size(), 5u);
     EXPECT_EQ(all["cursor"], 5);
 
-    pushOne(token, {{"id", "t_2"}, {"kind", "task"}, {"base", 1}, {"deleted", true}});
-    pushOne(token, {{"id", "t_3"}, {"kind", "task"}, {"base", 1}, {"data", {{"n", 33}}}});
+    // Versions come from the account's sequence: t_2 was made at 2 and t_3 at 3.
+    pushOne(token, {{"id", "t_2"}, {"kind", "task"}, {"base", 2}, {"deleted", true}});
+    pushOne(token, {{"id", "t_3"}, {"kind", "task"}, {"base", 3}, {"data", {{"n", 33}}}});
     json delta = pull(token, 5);
     EXPECT_FALSE(delta["full"]);
     EXPECT_EQ(delta["cursor"], 7);
-    EXPECT_EQ(delta["records"], json::parse(R"([{"id":"t_2","kind":"task","version":2,"deleted":true},
-                                                {"id":"t_3","kind":"task","version":2,"data":{"n":33}}])"));
+    EXPECT_EQ(delta["records"], json::parse(R"([{"id":"t_2","kind":"task","version":6,"deleted":true},
+                                                {"id":"t_3","kind":"task","version":7,"data":{"n":33}}])"));
     EXPECT_EQ(pull(token, 7)["records"].size(), 0u);
     json full = pull(token, 0);
     EXPECT_EQ(full["records"].size(), 4u); // deletions are not listed in a full answer
-    // A cursor this server never gave (say, from before a restore of an older backup) gets everything.
-    EXPECT_TRUE(pull(token, 99)["full"]);
+    // A cursor this server never gave (from before a restore of an older backup) gets everything, and the
+    // sequence moves past it with a new epoch, so no version that device saw is given out again.
+    json rewound = pull(token, 99);
+    EXPECT_TRUE(rewound["full"]);
+    const std::int64_t jumped = 99 + sync::rewindMargin;
+    EXPECT_EQ(rewound["cursor"], jumped);
+    EXPECT_EQ(rewound["epoch"].get<std::string>().size(), 16u);
+    json next = pushOne(token, {{"id", "t_3"}, {"kind", "task"}, {"base", 7}, {"data", {{"n", 34}}}});
+    EXPECT_EQ(next["applied"][0]["version"], jumped + 1);
+    EXPECT_EQ(pull(token, jumped)["epoch"], rewound["epoch"]);
+    EXPECT_FALSE(pull(token, jumped)["full"]);
+    // A device that pushed after its last pull knows versions beyond its cursor; it shows the highest one.
+    json seenAhead = json::parse(sync::pull(ctx, token, jumped + 1, jumped + 50));
+    EXPECT_TRUE(seenAhead["full"]);
+    EXPECT_EQ(seenAhead["cursor"], jumped + 50 + sync::rewindMargin);
+    EXPECT_NE(seenAhead["epoch"], rewound["epoch"]);
 }
 
 TEST_F(ServiceTest, DeletionsGoToTheTrashForThirtyDays) {
@@ -223,7 +238,7 @@ TEST_F(ServiceTest, DeletionsGoToTheTrashForThirtyDays) {
     pushOne(token, {{"id", "t_1"}, {"kind", "task"}, {"base", 0}, {"data", {{"title", "x"}}}});
     pushOne(token, {{"id", "a_1"}, {"kind", "account"}, {"base", 1}, {"deleted", true}});
     clock += 3600;
-    pushOne(token, {{"id", "t_1"}, {"kind", "task"}, {"base", 1}, {"deleted", true}});
+    pushOne(token, {{"id", "t_1"}, {"kind", "task"}, {"base", 2}, {"deleted", true}});
 
     json items = json::parse(sync::trash(ctx, token))["items"];
     ASSERT_EQ(items.size(), 2u);
@@ -233,10 +248,10 @@ TEST_F(ServiceTest, DeletionsGoToTheTrashForThirtyDays) {
     EXPECT_EQ(items[1]["deletedAt"], sync::isoUtc(clock - 3600));
 
     json restored = json::parse(sync::restore(ctx, token, {"a_1"}));
-    EXPECT_EQ(restored["version"], 3);
+    EXPECT_EQ(restored["version"], 5);
     json delta = pull(token, 4);
     EXPECT_EQ(delta["records"].back(),
-              json::parse(R"({"id":"a_1","kind":"account","version":3,"data":{"name":"Cash"}})"));
+              json::parse(R"({"id":"a_1","kind":"account","version":5,"data":{"name":"Cash"}})"));
     EXPECT_EQ(errorOf([&] { sync::restore(ctx, token, {"a_1"}); }).status, 404);
     EXPECT_EQ(json::parse(sync::trash(ctx, token))["items"].size(), 1u);
 
@@ -250,6 +265,10 @@ TEST_F(ServiceTest, DeletionsGoToTheTrashForThirtyDays) {
     EXPECT_TRUE(after["full"]);
     EXPECT_EQ(after["records"].size(), 1u);
     EXPECT_FALSE(pull(token, after["cursor"].get<std::int64_t>())["full"]);
+
+    // t_1 is forgotten now; made again, it gets a version above every one it had (it was deleted at 4).
+    json again = pushOne(token, {{"id", "t_1"}, {"kind", "task"}, {"base", 0}, {"data", {{"title", "y"}}}});
+    EXPECT_EQ(again["applied"][0]["version"], 6);
 }
 
 TEST_F(ServiceTest, DeletingTheAccountRemovesEverything) {

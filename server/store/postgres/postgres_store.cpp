@@ -129,7 +129,7 @@ bool boolean(PGresult* r, int row, int col) {
 
 constexpr const char* accountColumns =
     "id, username, display_name, show_username, secret, last_step, fail_count, fail_since, locked_until, seq, "
-    "purged_seq, created_at";
+    "purged_seq, created_at, epoch";
 
 AccountRow readAccount(PGresult* r) {
     AccountRow a;
@@ -145,6 +145,7 @@ AccountRow readAccount(PGresult* r) {
     a.seq = integer(r, 0, 9);
     a.purgedSeq = integer(r, 0, 10);
     a.createdAt = integer(r, 0, 11);
+    a.epoch = text(r, 0, 12);
     return a;
 }
 
@@ -227,6 +228,10 @@ public:
 
     void saveSequence(std::int64_t id, std::int64_t seq) override {
         conn_->run("UPDATE accounts SET seq = $1 WHERE id = $2", Params().add(seq).add(id));
+    }
+
+    void saveEpoch(std::int64_t id, const std::string& epoch) override {
+        conn_->run("UPDATE accounts SET epoch = $1 WHERE id = $2", Params().add(epoch).add(id));
     }
 
     void deleteAccount(std::int64_t id) override {

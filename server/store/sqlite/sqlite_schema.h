@@ -67,6 +67,8 @@ CREATE TABLE rate_limits (
     count INTEGER NOT NULL
 );
 )sql",
+        // The account's history epoch: a new value whenever the server finds that the account went back in time.
+        R"sql(ALTER TABLE accounts ADD COLUMN epoch TEXT NOT NULL DEFAULT '';)sql",
     };
     return steps;
 }

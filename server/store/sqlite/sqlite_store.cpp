@@ -111,7 +111,7 @@ private:
 
 constexpr const char* accountColumns =
     "id, username, display_name, show_username, secret, last_step, fail_count, fail_since, locked_until, seq, "
-    "purged_seq, created_at";
+    "purged_seq, created_at, epoch";
 
 AccountRow readAccount(const Statement& s) {
     AccountRow a;
@@ -127,6 +127,7 @@ AccountRow readAccount(const Statement& s) {
     a.seq = s.integer(9);
     a.purgedSeq = s.integer(10);
     a.createdAt = s.integer(11);
+    a.epoch = s.text(12);
     return a;
 }
 
@@ -195,6 +196,11 @@ public:
     void saveSequence(std::int64_t id, std::int64_t seq) override {
         Statement s(*conn_, "UPDATE accounts SET seq = ? WHERE id = ?");
         s.bind(seq).bind(id).run();
+    }
+
+    void saveEpoch(std::int64_t id, const std::string& epoch) override {
+        Statement s(*conn_, "UPDATE accounts SET epoch = ? WHERE id = ?");
+        s.bind(epoch).bind(id).run();
     }
 
     void deleteAccount(std::int64_t id) override {

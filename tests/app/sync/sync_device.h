@@ -86,12 +86,22 @@ struct Device {
     ~Device() { detach(); }
 
     QString statePath() const { return folder.filePath("sync_state.json"); }
+    // The notebook as last saved: one line per record, its id and fingerprint.
+    QString documentPath() const { return folder.filePath("notebook_records.txt"); }
+    bool writeDocument() {
+        QFile f(documentPath());
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(recordsText().toUtf8()) >= 0;
+    }
 
     void attach() {
         screen = std::make_unique<QObject>();
         ScreenSync::Screen s;
         s.data = &data;
-        s.saveAndRedraw = [this] { saved(); };
+        s.saveAndRedraw = [this] {
+            writeDocument();
+            saved();
+        };
+        s.saveNow = [this] { return writeDocument(); };
         s.redraw = [] {};
         s.isEnglish = [] { return true; };
         s.conflictDialogOpen = &conflictOpen;
@@ -123,6 +133,7 @@ struct Device {
     template <class F> void edit(F&& change) {
         change(data);
         data.touch();
+        writeDocument();
         saved();
     }
 

@@ -132,6 +132,7 @@ private slots:
         sync.cursor = 42;
         sync.meta.insertOrAssign("task:t_1", Meta{3, "-1f", "task"});
         sync.meta.insertOrAssign("savings", Meta{1, "", "savings"});
+        sync.epoch = "5eed";
         sync.save();
         const QByteArray text = readAll(file());
         QVERIFY(!text.contains("tok-secret"));
@@ -141,7 +142,7 @@ private slots:
         for (const auto& [k, v] : state.items())
             keys.push_back(k);
         QCOMPARE(keys, (std::vector<std::string>{"mode", "username", "displayName", "showUsername", "token", "cursor",
-                                                 "mergeOnFirstSync", "meta"}));
+                                                 "mergeOnFirstSync", "meta", "epoch"}));
         QVERIFY(!text.contains(' ') || !text.contains(": ")); // compact
         QCOMPARE(state["meta"].dump(), std::string(R"({"task:t_1":[3,"-1f","task"],"savings":[1,"","savings"]})"));
         QVERIFY(QString::fromStdString(state["token"].get<std::string>()).startsWith("v1:"));
@@ -162,6 +163,7 @@ private slots:
         QVERIFY(again.mergeOnFirstSync);
         QCOMPARE(again.cursor, 42);
         QCOMPARE(again.meta.find("task:t_1")->hash, QString("-1f"));
+        QCOMPARE(again.epoch, QString("5eed"));
     }
 
     void clearTokenFromAnOlderFileIsKeptAndProtectedOnSave() {
@@ -241,7 +243,8 @@ private slots:
         QVERIFY(!link1->tickTimer()->isActive() && link2->tickTimer()->isActive());
         QVERIFY(!sync.localRecords().find("savings")->data["values"].contains("USD"));
         link2->detach();
-        QVERIFY(!sync.localRecords && !sync.applyRemote && !sync.mergeRemote && !sync.onSignedOutRemotely);
+        QVERIFY(!sync.localRecords && !sync.applyRemote && !sync.mergeRemote && !sync.onSignedOutRemotely &&
+                !sync.saveDocument);
     }
 
     void keepMineWhileOfflineBecomesAPendingChangeOnTheServersVersion() {
