@@ -8,6 +8,7 @@
 #include "sync/records.h"
 #include "tls/certificate.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -51,7 +52,19 @@ int run(Options o) {
     Context ctx{*store, auth::SecretBox::load(o.dataDir), systemNow, Limits{}};
     ctx.limits.accountRequestsPerMinute = o.rateLimit;
 
-    http::HttpServer server(ctx, {o.certFile, o.keyFile, o.threads, o.maxBody});
+    http::ServerSettings settings;
+    settings.certFile = o.certFile;
+    settings.keyFile = o.keyFile;
+    settings.threads = o.threads;
+    settings.maxBody = o.maxBody;
+    settings.maxAnonymousBody = std::min(o.maxAnonymousBody, o.maxBody);
+    settings.handshake = std::chrono::seconds(o.handshakeSeconds);
+    settings.head = std::chrono::seconds(o.headSeconds);
+    settings.body = std::chrono::seconds(o.bodySeconds);
+    settings.idle = std::chrono::seconds(o.idleSeconds);
+    settings.maxPerAddress = o.maxPerAddress;
+    settings.maxConnections = o.maxConnections;
+    http::HttpServer server(ctx, settings);
     int port = server.bind(o.listen, o.port);
     if (port < 0)
         throw std::runtime_error("cannot listen on " + o.listen + ":" + std::to_string(o.port));

@@ -12,11 +12,22 @@ struct OptionName {
 };
 
 constexpr OptionName optionNames[] = {
-    {"--data", "VELMORA_SERVER_DATA"},         {"--listen", "VELMORA_SERVER_LISTEN"},
-    {"--port", "VELMORA_SERVER_PORT"},         {"--db", "VELMORA_SERVER_DB"},
-    {"--cert", "VELMORA_SERVER_TLS_CERT"},     {"--key", "VELMORA_SERVER_TLS_KEY"},
-    {"--threads", "VELMORA_SERVER_THREADS"},   {"--rate-limit", "VELMORA_SERVER_RATE_LIMIT"},
+    {"--data", "VELMORA_SERVER_DATA"},
+    {"--listen", "VELMORA_SERVER_LISTEN"},
+    {"--port", "VELMORA_SERVER_PORT"},
+    {"--db", "VELMORA_SERVER_DB"},
+    {"--cert", "VELMORA_SERVER_TLS_CERT"},
+    {"--key", "VELMORA_SERVER_TLS_KEY"},
+    {"--threads", "VELMORA_SERVER_THREADS"},
+    {"--rate-limit", "VELMORA_SERVER_RATE_LIMIT"},
     {"--max-body", "VELMORA_SERVER_MAX_BODY"},
+    {"--max-anonymous-body", "VELMORA_SERVER_MAX_ANONYMOUS_BODY"},
+    {"--handshake-timeout", "VELMORA_SERVER_HANDSHAKE_TIMEOUT"},
+    {"--head-timeout", "VELMORA_SERVER_HEAD_TIMEOUT"},
+    {"--body-timeout", "VELMORA_SERVER_BODY_TIMEOUT"},
+    {"--idle-timeout", "VELMORA_SERVER_IDLE_TIMEOUT"},
+    {"--max-per-address", "VELMORA_SERVER_MAX_PER_ADDRESS"},
+    {"--max-connections", "VELMORA_SERVER_MAX_CONNECTIONS"},
 };
 
 std::int64_t number(const std::string& flag, const std::string& text, std::int64_t low, std::int64_t high) {
@@ -46,6 +57,20 @@ void apply(Options& o, const std::string& flag, const std::string& value) {
         o.rateLimit = number(flag, value, 1, 1000000);
     else if (flag == "--max-body")
         o.maxBody = static_cast<std::size_t>(number(flag, value, 1024, 1LL << 30));
+    else if (flag == "--max-anonymous-body")
+        o.maxAnonymousBody = static_cast<std::size_t>(number(flag, value, 1024, 1LL << 30));
+    else if (flag == "--handshake-timeout")
+        o.handshakeSeconds = static_cast<int>(number(flag, value, 1, 3600));
+    else if (flag == "--head-timeout")
+        o.headSeconds = static_cast<int>(number(flag, value, 1, 3600));
+    else if (flag == "--body-timeout")
+        o.bodySeconds = static_cast<int>(number(flag, value, 1, 3600));
+    else if (flag == "--idle-timeout")
+        o.idleSeconds = static_cast<int>(number(flag, value, 1, 3600));
+    else if (flag == "--max-per-address")
+        o.maxPerAddress = static_cast<int>(number(flag, value, 1, 1000000));
+    else if (flag == "--max-connections")
+        o.maxConnections = static_cast<int>(number(flag, value, 1, 1000000));
 }
 
 } // namespace
@@ -114,10 +139,28 @@ HTTPS. Every option can also be given as the environment variable shown; the com
   --cert FILE       PEM certificate to serve, with --key. Without both, DIR/cert.pem and DIR/key.pem are used
   --key FILE        and made on first start (self-signed ECDSA P-256 for the listen addresses); the app pins
                     cert.pem. [VELMORA_SERVER_TLS_CERT, VELMORA_SERVER_TLS_KEY]
-  --threads N       Worker threads, one per open connection. [VELMORA_SERVER_THREADS]  default: 256
+  --threads N       Worker threads that run requests (database work); waiting connections hold none.
+                    [VELMORA_SERVER_THREADS]  default: 16
   --rate-limit N    Account requests (sign-up, sign-in, account deletion) per client address per minute.
                     [VELMORA_SERVER_RATE_LIMIT]  default: 30
-  --max-body BYTES  Largest request body accepted. [VELMORA_SERVER_MAX_BODY]  default: 8388608
+  --max-body BYTES  Largest request body accepted, whatever its framing (Content-Length, chunked).
+                    [VELMORA_SERVER_MAX_BODY]  default: 8388608
+  --max-anonymous-body BYTES
+                    Largest body read before the request's token was checked (sign-up, sign-in, and any
+                    request without a valid token). [VELMORA_SERVER_MAX_ANONYMOUS_BODY]  default: 65536
+
+Time limits, in seconds; a connection that overruns one is closed:
+  --handshake-timeout S  TLS handshake. [VELMORA_SERVER_HANDSHAKE_TIMEOUT]  default: 10
+  --head-timeout S       Request line and headers, from their first byte. [VELMORA_SERVER_HEAD_TIMEOUT]
+                         default: 10
+  --body-timeout S       Request body. [VELMORA_SERVER_BODY_TIMEOUT]  default: 60
+  --idle-timeout S       Keep-alive wait for the next request. [VELMORA_SERVER_IDLE_TIMEOUT]  default: 5
+
+Connections:
+  --max-per-address N    Open connections per client address; more are closed at once.
+                         [VELMORA_SERVER_MAX_PER_ADDRESS]  default: 64
+  --max-connections N    Open connections in all. [VELMORA_SERVER_MAX_CONNECTIONS]  default: 10000
+
   --help            This text.
 
 The key that encrypts the authenticator secrets is read from VELMORA_SERVER_SECRET_KEY (64 hex digits) or

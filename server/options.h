@@ -16,9 +16,16 @@ struct Options {
     std::string db; // empty: SQLite file in dataDir
     std::string certFile;
     std::string keyFile;
-    int threads = 256;
+    int threads = 16;
     std::int64_t rateLimit = 30;
     std::size_t maxBody = 8 * 1024 * 1024;
+    std::size_t maxAnonymousBody = 64 * 1024; // bodies read before a token was checked
+    int handshakeSeconds = 10;
+    int headSeconds = 10;
+    int bodySeconds = 60;
+    int idleSeconds = 5;
+    int maxPerAddress = 64;
+    int maxConnections = 10000;
     bool help = false;
 };
 

@@ -188,7 +188,9 @@ std::int64_t parseSince(const std::optional<std::string>& value) {
     std::int64_t since = 0;
     const char* end = value->data() + value->size();
     auto [ptr, ec] = std::from_chars(value->data(), end, since);
-    if (ec != std::errc() || ptr != end || since < 0)
+    // A cursor is a sequence number; one beyond what JSON numbers carry exactly is not one the server gave.
+    constexpr std::int64_t largestCursor = std::int64_t{1} << 53;
+    if (ec != std::errc() || ptr != end || since < 0 || since > largestCursor)
         throw badRequest();
     return since;
 }

@@ -1,253 +1,438 @@
 #include "http/server.h"
 
-#include "api_error.h"
-#include "auth/accounts.h"
 #include "auth/crypto.h"
-#include "http/requests.h"
+#include "http/log_text.h"
+#include "http/routes.h"
 #include "sync/records.h"
 
-#include <httplib.h>
-#include <nlohmann/json.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <sys/socket.h>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace velmora::server::http {
 
 namespace {
 
-using nlohmann::ordered_json;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
+constexpr std::size_t headLimit = 16 * 1024;
+constexpr std::size_t readBufferLimit = 256 * 1024;
 constexpr const char* jsonType = "application/json; charset=utf-8";
-
-// What the log line of the request on this worker thread shows. The route is the pattern that matched
-// (never the raw path), so nothing a client typed reaches the log.
-struct RequestLog {
-    Clock::time_point start;
-    const char* route = "-";
-    char id[17] = {};
-};
-thread_local RequestLog current;
 
 std::atomic<std::uint64_t> requestCounter{0};
 const std::string processTag = auth::hexEncode(auth::randomBytes(3));
 
-void newRequestId() {
-    std::snprintf(current.id, sizeof current.id, "%s%06llx", processTag.c_str(),
+struct RequestId {
+    char text[17] = {};
+};
+
+RequestId newRequestId() {
+    RequestId id;
+    std::snprintf(id.text, sizeof id.text, "%s%06llx", processTag.c_str(),
                   static_cast<unsigned long long>(++requestCounter & 0xFFFFFF));
+    return id;
 }
 
-void sendJson(httplib::Response& res, int status, const std::string& body) {
-    res.status = status;
-    res.set_content(body, jsonType);
+// One line per request on standard error. Everything the client chose (the method, an unknown path) goes
+// through logText, so control characters cannot forge lines or drive a terminal.
+void logLine(const RequestId& id, std::string_view method, const std::string& route, int status,
+             Clock::time_point start) {
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%.1fms",
+                  std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    const std::string line = sync::isoUtc(systemNow()) + " " + id.text + " " + logText(method) + " " + route + " " +
+                             std::to_string(status) + " " + duration + "\n";
+    std::fputs(line.c_str(), stderr);
 }
 
-void sendError(httplib::Response& res, const ApiError& e) {
-    ordered_json body = {{"error", e.code}};
-    if (!e.extraKey.empty())
-        body[e.extraKey] = e.extraValue;
-    sendJson(res, e.status, body.dump());
+bool sameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
-std::string bearerToken(const httplib::Request& req) {
-    std::string header = req.get_header_value("Authorization");
-    constexpr std::string_view prefix = "Bearer ";
-    if (header.size() <= prefix.size())
-        return {};
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(header[i])) != std::tolower(prefix[i]))
-            return {};
-    }
-    return header.substr(prefix.size());
-}
-
-std::string iso(Clock::duration d) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1fms", std::chrono::duration<double, std::milli>(d).count());
-    return buffer;
-}
+class Session;
 
 } // namespace
 
-HttpServer::HttpServer(Context& ctx, const ServerSettings& settings)
-    : ctx_(ctx), server_(std::make_unique<httplib::SSLServer>(settings.certFile.c_str(), settings.keyFile.c_str())) {
-    if (!server_->is_valid())
-        throw std::runtime_error("cannot load the certificate " + settings.certFile + " and key " + settings.keyFile);
-    const int threads = settings.threads;
-    server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    server_->set_payload_max_length(settings.maxBody);
-    server_->set_tcp_nodelay(true);
-    server_->set_socket_options([this](int sock) {
-        httplib::default_socket_options(sock);
-        listenSocket_ = sock;
-    }); // answers go out at once, not after the peer's delayed ACK
-    server_->set_keep_alive_max_count(10000);
-    server_->set_keep_alive_timeout(5);
-    server_->set_read_timeout(30);
-    server_->set_write_timeout(30);
+struct HttpServer::Impl {
+    Impl(Context& ctx, const ServerSettings& s)
+        : router(ctx), settings(s), tls(ssl::context::tls_server), workers(static_cast<std::size_t>(s.threads)) {}
 
-    server_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        current = RequestLog{};
-        current.start = Clock::now();
-        newRequestId();
+    void release(Session* session, const std::string& address);
+
+    Router router;
+    ServerSettings settings;
+    ssl::context tls;
+    net::io_context io;
+    net::thread_pool workers;
+    std::optional<tcp::acceptor> acceptor;
+    std::atomic<bool> stopping{false};
+
+    std::mutex mutex; // guards what follows
+    std::unordered_map<std::string, int> perAddress;
+    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+
+    void accept();
+    void admit(tcp::socket socket);
+};
+
+namespace {
+
+// One connection: TLS handshake, then requests one after the other, each stage under its own deadline. A
+// connection waiting on its client holds a socket and a little memory, never a thread; requests run on the
+// worker pool and their answers come back to the connection's strand.
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket&& socket, HttpServer::Impl& server, std::string address)
+        : stream_(std::move(socket), server.tls), server_(server), address_(std::move(address)),
+          buffer_(readBufferLimit) {}
+    ~Session() { server_.release(this, address_); }
+
+    void start() {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->handshake(); });
+    }
+
+    // On shutdown: a connection that is not in the middle of a request closes now.
+    void closeIfWaiting() {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+            if (self->stage_ == Stage::handshake || self->stage_ == Stage::waiting || self->stage_ == Stage::head)
+                self->closeNow();
+        });
+    }
+
+private:
+    enum class Stage { handshake, waiting, head, body, running, writing, closed };
+
+    beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+    const ServerSettings& settings() const { return server_.settings; }
+
+    void handshake() {
+        stage_ = Stage::handshake;
+        lowest().expires_after(settings().handshake);
+        stream_.async_handshake(ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+            if (ec)
+                return self->closeNow();
+            self->readHead();
+        });
+    }
+
+    // Keep-alive: waits for the first byte of the next request under the idle deadline.
+    void waitForNext() {
+        if (server_.stopping)
+            return closeNow();
+        if (buffer_.size() > 0)
+            return readHead();
+        stage_ = Stage::waiting;
+        lowest().expires_after(settings().idle);
+        stream_.async_read_some(buffer_.prepare(4096),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                                    if (ec)
+                                        return self->closeNow();
+                                    self->buffer_.commit(bytes);
+                                    self->readHead();
+                                });
+    }
+
+    void readHead() {
+        stage_ = Stage::head;
+        start_ = Clock::now();
+        request_ = Request{};
+        route_ = nullptr;
+        parser_.emplace();
+        parser_->header_limit(headLimit);
+        parser_->body_limit(settings().maxAnonymousBody);
+        lowest().expires_after(settings().head);
+        bhttp::async_read_header(stream_, buffer_, *parser_,
+                                 [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHead(ec); });
+    }
+
+    void onHead(beast::error_code ec) {
+        if (ec) {
+            // A client that went away or ran out of time gets nothing; a request the parser refuses gets one
+            // answer before the connection closes.
+            if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout || ec == net::error::eof ||
+                ec == net::error::operation_aborted || ec == ssl::error::stream_truncated || buffer_.size() == 0)
+                return closeNow();
+            const int status = ec == bhttp::error::header_limit ? 431 : 400;
+            // When the request line was parsed and a header field was refused, the parser holds the method and
+            // target; otherwise they are still at the start of the buffer as the client sent them.
+            const auto& partial = parser_->get();
+            if (!partial.target().empty()) {
+                const std::string target(partial.target().data(), partial.target().size());
+                return answerAndClose(status, "bad_request", std::string(partial.method_string()),
+                                      logText(target.substr(0, target.find('?')), 64));
+            }
+            return answerAndClose(status, "bad_request", rawWord(0), logText(rawWord(1), 64));
+        }
+
+        const auto& head = parser_->get();
+        request_.method = std::string(head.method_string());
+        const std::string_view target(head.target().data(), head.target().size());
+        const std::size_t question = target.find('?');
+        request_.path = std::string(target.substr(0, question));
+        if (question != std::string_view::npos)
+            request_.query = parseQuery(target.substr(question + 1));
+        request_.authorization = std::string(head[bhttp::field::authorization]);
+        request_.remoteAddr = address_;
+        route_ = server_.router.find(request_.method, request_.path);
+        keepAlive_ = head.keep_alive();
+
         // Compressed bodies would expand past the size limit after it was checked.
-        std::string encoding = req.get_header_value("Content-Encoding");
-        if (!encoding.empty() && encoding != "identity") {
-            sendError(res, ApiError(415, "bad_request"));
-            return httplib::Server::HandlerResponse::Handled;
+        const auto encoding = head[bhttp::field::content_encoding];
+        if (!encoding.empty() && !sameLetters({encoding.data(), encoding.size()}, "identity"))
+            return answerAndClose(415, "bad_request");
+
+        const bool chunked = parser_->chunked();
+        const auto length = parser_->content_length();
+        if (length && *length > settings().maxBody)
+            return answerAndClose(413, "too_large");
+        const bool large = chunked || (length && *length > settings().maxAnonymousBody);
+        if (large && route_ && route_->takesToken) {
+            // Only a client with a valid token may send a body above the anonymous limit: the token is looked
+            // up before any of it is read.
+            stage_ = Stage::running;
+            net::post(server_.workers, [self = shared_from_this(), guard = net::make_work_guard(server_.io)] {
+                const bool valid = self->server_.router.tokenValid(self->request_.authorization);
+                net::post(self->stream_.get_executor(), [self, valid] {
+                    if (!valid)
+                        return self->answerAndClose(401, "unauthorized");
+                    self->parser_->body_limit(self->settings().maxBody);
+                    self->readBody();
+                });
+            });
+            return;
         }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server_->set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-            if (!res.body.empty())
-                return httplib::Server::HandlerResponse::Unhandled;
-            const char* code = res.status == 404   ? "not_found"
-                               : res.status == 413 ? "too_large"
-                               : res.status >= 500 ? "server_error"
-                                                   : "bad_request";
-            sendJson(res, res.status, ordered_json({{"error", code}}).dump());
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-    server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        std::fprintf(stderr, "%s request failed: unexpected exception\n", current.id);
-        sendJson(res, 500, ordered_json({{"error", "server_error"}, {"requestId", current.id}}).dump());
-    });
-    server_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        // A request too broken to route never passed the pre-routing handler: it gets an id of its own here.
-        if (current.id[0] == '\0') {
-            current.start = Clock::now();
-            newRequestId();
+        if (length && *length > settings().maxAnonymousBody)
+            return answerAndClose(413, "too_large");
+        readBody();
+    }
+
+    void readBody() {
+        stage_ = Stage::body;
+        lowest().expires_after(settings().body);
+        bhttp::async_read(stream_, buffer_, *parser_,
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
+    }
+
+    void onBody(beast::error_code ec) {
+        if (ec == bhttp::error::body_limit)
+            return answerAndClose(413, "too_large");
+        if (ec)
+            return closeNow();
+        request_.body = std::move(parser_->get().body());
+        parser_.reset();
+        stage_ = Stage::running;
+        net::post(server_.workers, [self = shared_from_this(), guard = net::make_work_guard(server_.io)] {
+            const RequestId id = newRequestId();
+            Response response = self->server_.router.run(self->route_, self->request_, id.text);
+            logLine(id, self->request_.method, self->routeForLog(), response.status, self->start_);
+            net::post(self->stream_.get_executor(),
+                      [self, response = std::move(response)]() mutable { self->write(std::move(response), false); });
+        });
+    }
+
+    std::string routeForLog() const { return route_ ? std::string(route_->name) : logText(request_.path, 64); }
+
+    // A word of the request line as the client sent it (0: the method, 1: the target), when the parser
+    // refused the request; for the log only.
+    std::string rawWord(int index) const {
+        const auto data = buffer_.data();
+        std::string_view raw(static_cast<const char*>(data.data()), std::min<std::size_t>(data.size(), 4096));
+        raw = raw.substr(0, raw.find_first_of("\r\n"));
+        for (int i = 0; i < index && !raw.empty(); ++i) {
+            const std::size_t space = raw.find(' ');
+            raw = space == std::string_view::npos ? std::string_view() : raw.substr(space + 1);
         }
-        std::string line = sync::isoUtc(systemNow()) + " " + current.id + " " +
-                           (req.method.empty() ? "-" : req.method) + " " + current.route + " " +
-                           std::to_string(res.status) + " " + iso(Clock::now() - current.start) + "\n";
-        std::fputs(line.c_str(), stderr);
-        current = RequestLog{};
-    });
-    installRoutes();
+        return std::string(raw.substr(0, raw.find(' ')));
+    }
+
+    void answerAndClose(int status, const char* code, const std::string& method, const std::string& route) {
+        logLine(newRequestId(), method, route, status, start_);
+        write(errorResponse(status, code), true);
+    }
+    void answerAndClose(int status, const char* code) { answerAndClose(status, code, request_.method, routeForLog()); }
+
+    void write(Response response, bool close) {
+        if (stage_ == Stage::closed)
+            return;
+        stage_ = Stage::writing;
+        auto message =
+            std::make_shared<bhttp::response<bhttp::string_body>>(static_cast<bhttp::status>(response.status), 11);
+        message->set(bhttp::field::content_type, jsonType);
+        message->body() = std::move(response.body);
+        message->keep_alive(keepAlive_ && !close && !server_.stopping);
+        message->prepare_payload();
+        lowest().expires_after(settings().write);
+        bhttp::async_write(stream_, *message, [self = shared_from_this(), message](beast::error_code ec, std::size_t) {
+            if (ec || !message->keep_alive())
+                return self->closeNow();
+            self->waitForNext();
+        });
+    }
+
+    void closeNow() {
+        if (stage_ == Stage::closed)
+            return;
+        stage_ = Stage::closed;
+        beast::error_code ignored;
+        lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
+        lowest().close();
+    }
+
+    beast::ssl_stream<beast::tcp_stream> stream_;
+    HttpServer::Impl& server_;
+    std::string address_;
+    beast::flat_buffer buffer_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    Request request_;
+    const Router::Route* route_ = nullptr;
+    bool keepAlive_ = false;
+    Stage stage_ = Stage::handshake;
+    Clock::time_point start_ = Clock::now();
+};
+
+} // namespace
+
+void HttpServer::Impl::release(Session* session, const std::string& address) {
+    std::lock_guard lock(mutex);
+    sessions.erase(session);
+    if (auto it = perAddress.find(address); it != perAddress.end() && --it->second == 0)
+        perAddress.erase(it);
 }
 
-HttpServer::~HttpServer() = default;
+void HttpServer::Impl::accept() {
+    acceptor->async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+        if (stopping || !acceptor->is_open())
+            return;
+        if (ec) {
+            // Out of descriptors and the like: wait a little rather than spin.
+            auto timer = std::make_shared<net::steady_timer>(io, std::chrono::milliseconds(50));
+            timer->async_wait([this, timer](beast::error_code) {
+                if (!stopping)
+                    accept();
+            });
+            return;
+        }
+        admit(std::move(socket));
+        accept();
+    });
+}
+
+void HttpServer::Impl::admit(tcp::socket socket) {
+    beast::error_code ec;
+    const auto peer = socket.remote_endpoint(ec);
+    if (ec)
+        return;
+    socket.set_option(tcp::no_delay(true), ec); // answers go out at once, not after the peer's delayed ACK
+    std::string address = peer.address().to_string();
+    std::shared_ptr<Session> session;
+    {
+        std::lock_guard lock(mutex);
+        int& fromThere = perAddress[address];
+        if (fromThere >= settings.maxPerAddress || static_cast<int>(sessions.size()) >= settings.maxConnections) {
+            if (fromThere == 0)
+                perAddress.erase(address);
+            return; // the socket closes as it goes out of scope
+        }
+        ++fromThere;
+        session = std::make_shared<Session>(std::move(socket), *this, address);
+        sessions.emplace(session.get(), session);
+    }
+    session->start();
+}
+
+HttpServer::HttpServer(Context& ctx, const ServerSettings& settings) : impl_(std::make_unique<Impl>(ctx, settings)) {
+    auto& tls = impl_->tls;
+    tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                    ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+    beast::error_code ec;
+    tls.use_certificate_chain_file(settings.certFile, ec);
+    if (!ec)
+        tls.use_private_key_file(settings.keyFile, ssl::context::pem, ec);
+    if (ec)
+        throw std::runtime_error("cannot load the certificate " + settings.certFile + " and key " + settings.keyFile);
+}
+
+HttpServer::~HttpServer() {
+    impl_->workers.join();
+}
 
 int HttpServer::bind(const std::string& address, int port) {
-    int bound = port == 0 ? server_->bind_to_any_port(address) : (server_->bind_to_port(address, port) ? port : -1);
-    // The library listens with a backlog of 5; a burst of devices connecting at once would see dropped SYNs and
-    // one-second retries. Listening again on the same socket only raises the queue.
-    if (bound > 0 && listenSocket_ >= 0)
-        ::listen(listenSocket_, 1024);
+    beast::error_code ec;
+    const auto ip = net::ip::make_address(address, ec);
+    if (ec)
+        return -1;
+    tcp::acceptor acceptor(impl_->io);
+    const tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec)
+        acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec)
+        acceptor.bind(endpoint, ec);
+    // A burst of devices connecting at once should queue, not see dropped SYNs and one-second retries.
+    if (!ec)
+        acceptor.listen(1024, ec);
+    if (ec)
+        return -1;
+    const int bound = acceptor.local_endpoint().port();
+    impl_->acceptor.emplace(std::move(acceptor));
     return bound;
 }
 
 void HttpServer::listen() {
-    server_->listen_after_bind();
+    if (!impl_->acceptor)
+        return;
+    impl_->accept();
+    // A few threads carry the network work (TLS above all); the database work runs on the workers.
+    const unsigned ioThreads = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u);
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < ioThreads; ++i)
+        threads.emplace_back([this] { impl_->io.run(); });
+    impl_->io.run();
+    for (auto& t : threads)
+        t.join();
 }
 
 void HttpServer::stop() {
-    server_->stop();
-}
-
-void HttpServer::installRoutes() {
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
-    // Every route runs through here: typed errors become their status and code; anything else is a 500 whose
-    // details stay in the log under the request id.
-    auto route = [](const char* name, Handler handler) {
-        return [name, handler](const httplib::Request& req, httplib::Response& res) {
-            current.route = name;
-            try {
-                handler(req, res);
-            } catch (const ApiError& e) {
-                sendError(res, e);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "%s %s failed: %s\n", current.id, name, e.what());
-                sendJson(res, 500, ordered_json({{"error", "server_error"}, {"requestId", current.id}}).dump());
-            }
-        };
-    };
-    auto rateLimited = [this](const httplib::Request& req) { auth::checkRateLimit(ctx_, req.remote_addr); };
-    auto accountFor = [this](const httplib::Request& req) {
-        auto tx = ctx_.store.begin(false);
-        return auth::authenticate(*tx, bearerToken(req));
-    };
-    auto profileJson = [](const auth::Profile& p) {
-        return ordered_json{{"username", p.username}, {"displayName", p.displayName}, {"showUsername", p.showUsername}};
-    };
-    auto signedInJson = [profileJson](const auth::SignedIn& s) {
-        ordered_json body = {{"token", s.token}};
-        body.update(profileJson(s.profile));
-        return body.dump();
-    };
-
-    auto& s = *server_;
-    s.Get("/healthz", route("/healthz", [this](const httplib::Request&, httplib::Response& res) {
-              ctx_.store.begin(false)->commit();
-              sendJson(res, 200, R"({"ok":true})");
-          }));
-    s.Post("/v1/signup/start",
-           route("/v1/signup/start", [this, rateLimited](const httplib::Request& req, httplib::Response& res) {
-               rateLimited(req);
-               auto started = auth::signupStart(ctx_, parseSignupStart(req.body), req.remote_addr);
-               sendJson(
-                   res, 200,
-                   ordered_json{{"enrollId", started.enrollId}, {"secret", started.secret}, {"qr", started.qr}}.dump());
-           }));
-    s.Post("/v1/signup/finish", route("/v1/signup/finish", [this, rateLimited, signedInJson](
-                                                               const httplib::Request& req, httplib::Response& res) {
-               rateLimited(req);
-               sendJson(res, 200, signedInJson(auth::signupFinish(ctx_, parseSignupFinish(req.body))));
-           }));
-    s.Post("/v1/login",
-           route("/v1/login", [this, rateLimited, signedInJson](const httplib::Request& req, httplib::Response& res) {
-               rateLimited(req);
-               sendJson(res, 200, signedInJson(auth::login(ctx_, parseLogin(req.body))));
-           }));
-    s.Post("/v1/logout", route("/v1/logout", [this, accountFor](const httplib::Request& req, httplib::Response& res) {
-               accountFor(req);
-               auth::logout(ctx_, bearerToken(req));
-               sendJson(res, 200, "{}");
-           }));
-    s.Post("/v1/account/delete", route("/v1/account/delete", [this, accountFor, rateLimited](
-                                                                 const httplib::Request& req, httplib::Response& res) {
-               std::int64_t account = accountFor(req);
-               rateLimited(req);
-               auth::deleteAccount(ctx_, account, parseCode(req.body));
-               sendJson(res, 200, "{}");
-           }));
-    s.Get("/v1/me",
-          route("/v1/me", [this, accountFor, profileJson](const httplib::Request& req, httplib::Response& res) {
-              sendJson(res, 200, profileJson(auth::profile(ctx_, accountFor(req))).dump());
-          }));
-    s.Post("/v1/profile",
-           route("/v1/profile", [this, accountFor, profileJson](const httplib::Request& req, httplib::Response& res) {
-               std::int64_t account = accountFor(req);
-               sendJson(res, 200, profileJson(auth::updateProfile(ctx_, account, parseProfile(req.body))).dump());
-           }));
-    s.Get("/v1/sync", route("/v1/sync", [this, accountFor](const httplib::Request& req, httplib::Response& res) {
-              accountFor(req);
-              std::optional<std::string> since;
-              if (req.has_param("since"))
-                  since = req.get_param_value("since");
-              std::int64_t cursor = parseSince(since);
-              std::optional<std::string> seen;
-              if (req.has_param("seen"))
-                  seen = req.get_param_value("seen");
-              sendJson(res, 200, sync::pull(ctx_, bearerToken(req), cursor, parseSince(seen)));
-          }));
-    s.Post("/v1/sync", route("/v1/sync", [this, accountFor](const httplib::Request& req, httplib::Response& res) {
-               accountFor(req); // an unknown token is a 401 even when the body is malformed
-               sendJson(res, 200, sync::push(ctx_, bearerToken(req), parsePush(req.body)));
-           }));
-    s.Get("/v1/trash", route("/v1/trash", [this](const httplib::Request& req, httplib::Response& res) {
-              sendJson(res, 200, sync::trash(ctx_, bearerToken(req)));
-          }));
-    s.Post("/v1/trash/restore",
-           route("/v1/trash/restore", [this, accountFor](const httplib::Request& req, httplib::Response& res) {
-               accountFor(req);
-               sendJson(res, 200, sync::restore(ctx_, bearerToken(req), parseId(req.body)));
-           }));
+    net::post(impl_->io, [impl = impl_.get()] {
+        impl->stopping = true;
+        if (impl->acceptor && impl->acceptor->is_open()) {
+            beast::error_code ignored;
+            impl->acceptor->close(ignored);
+        }
+        std::vector<std::shared_ptr<Session>> open;
+        {
+            std::lock_guard lock(impl->mutex);
+            for (auto& [raw, weak] : impl->sessions)
+                if (auto s = weak.lock())
+                    open.push_back(std::move(s));
+        }
+        for (auto& s : open)
+            s->closeIfWaiting();
+    });
 }
 
 } // namespace velmora::server::http

@@ -2,23 +2,31 @@
 
 #include "context.h"
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
-namespace httplib {
-class SSLServer;
-}
-
 namespace velmora::server::http {
 
+// What bounds a connection. Every stage has its own deadline; a connection that overruns one is closed.
 struct ServerSettings {
     std::string certFile;
     std::string keyFile;
-    int threads = 256;
-    std::size_t maxBody = 8 * 1024 * 1024;
+    int threads = 16;                         // workers that run requests; waiting connections hold none
+    std::size_t maxBody = 8 * 1024 * 1024;    // any framing, counted while reading
+    std::size_t maxAnonymousBody = 64 * 1024; // before the request's token was found valid
+    std::chrono::milliseconds handshake{10'000};
+    std::chrono::milliseconds head{10'000}; // request line and headers
+    std::chrono::milliseconds body{60'000};
+    std::chrono::milliseconds idle{5'000}; // keep-alive wait for the next request
+    std::chrono::milliseconds write{30'000};
+    int maxPerAddress = 64;
+    int maxConnections = 10000;
 };
 
-// The HTTPS front: routes, body limits, the mapping of errors to status and code, one log line per request.
+// The HTTPS front: connections, their limits and deadlines, one log line per request. The routes behind it
+// are in routes.h.
 class HttpServer {
 public:
     HttpServer(Context& ctx, const ServerSettings& settings);
@@ -27,14 +35,12 @@ public:
     // Binds and returns the port (the chosen one for port 0), or -1.
     int bind(const std::string& address, int port);
     void listen(); // serves until stop()
-    void stop();
+    void stop();   // stops accepting; running requests finish, waiting connections close
+
+    struct Impl; // the connections' shared state, known only to server.cpp
 
 private:
-    void installRoutes();
-
-    Context& ctx_;
-    std::unique_ptr<httplib::SSLServer> server_;
-    int listenSocket_ = -1;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace velmora::server::http

@@ -4,6 +4,7 @@
 #include "auth/crypto.h"
 #include "auth/names.h"
 #include "auth/totp.h"
+#include "http/log_text.h"
 #include "http/requests.h"
 #include "options.h"
 
@@ -159,8 +160,26 @@ TEST(Requests, MalformedBodiesAreRefusedCleanly) {
     EXPECT_EQ(statusOf([] { http::parseLogin(R"({"username":"abc","code":"1","device":"PC\u0000"})"); }), 400);
     EXPECT_EQ(statusOf([] { http::parseProfile(R"({"displayName":"ab","showUsername":"true"})"); }), 400);
     EXPECT_EQ(statusOf([] { http::parseId(R"({"id":""})"); }), 400);
-    for (const char* since : {"-1", "abc", "1e3", "99999999999999999999", " 1"})
+    for (const char* since : {"-1", "abc", "1e3", "99999999999999999999", " 1", "9007199254740993"})
         EXPECT_EQ(statusOf([&] { http::parseSince(std::string(since)); }), 400) << since;
+    EXPECT_EQ(http::parseSince(std::string("9007199254740992")), 9007199254740992);
+}
+
+TEST(LogText, ClientTextIsEscapedAndCut) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"GET", "GET"},
+        {"", "-"},
+        {"GET\x1b[31m", "GET\\x1b[31m"},
+        {"GET\x1b[31mX", "GET\\x1b[31mX"},
+        {"a b\r\nc", "a\\x20b\\x0d\\x0ac"},
+        {"\xd8\xb4", "\\xd8\\xb4"},
+        {std::string(40, 'A'), std::string(32, 'A') + "..."},
+        // An escape is never cut in half.
+        {std::string(30, 'A') + "\x7f", std::string(30, 'A') + "..."},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(http::logText(in), out) << in;
+    EXPECT_EQ(http::logText("disk full at /var", 300, true), "disk full at /var");
 }
 
 TEST(Requests, GoodBodiesParse) {
