@@ -2,9 +2,9 @@
 
 #include "core/app_context.h"
 #include "core/app_storage.h"
-#include "core/ui/app_root.h"
+#include "shell/ui/app_root.h"
+#include "shell/ui/sync_frame_hook.h"
 #include "sync/sync_startup.h"
-#include "sync/ui/sync_frame_hook.h"
 
 #include "engine/engine_context.h"
 

@@ -1,9 +1,9 @@
 // How long the notebook screen takes to draw: a whole frame, a frame of the page turn, and a language switch
 // (state change, every view refreshed, then drawn). Runs on the offscreen platform.
 #include "core/screen_state.h"
-#include "core/ui/app_root.h"
 #include "core/ui/page_turn.h"
-#include "core/ui/tarnwick_screen.h"
+#include "shell/ui/app_root.h"
+#include "shell/ui/tarnwick_screen.h"
 
 #include <benchmark/benchmark.h>
 

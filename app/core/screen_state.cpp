@@ -4,8 +4,6 @@
 #include "core/notebook_data.h"
 #include "core/notebook_json.h"
 #include "core/state_persistence.h"
-#include "planner/hour_slots.h"
-#include "wallet/rates_refresh.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -24,8 +22,6 @@ TarnwickScreenState::TarnwickScreenState(bool isEnglish, QObject* parent)
     selectedDate = now;
     shownMonth = QDate(now.year(), now.month(), 1);
     quickDate = now;
-    for (int hour = 0; hour < 24; ++hour)
-        hourSlots << planner::slotForHour(hour);
 }
 
 TarnwickScreenState::~TarnwickScreenState() {
@@ -70,12 +66,6 @@ void TarnwickScreenState::initState() {
     clockTimer_->start();
 
     persist();
-}
-
-void TarnwickScreenState::startBackgroundWork() {
-    if (!initialised_ || disposed_)
-        return;
-    wallet::refreshRatesIfStale(*this);
 }
 
 void TarnwickScreenState::dispose() {

@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -32,10 +31,6 @@ public:
     // Start of the screen: fill from the loaded document, first-run account and savings,
     // the page-turn animation, the clock, the first save. Called once, by the screen widget.
     void initState();
-    // The work a running screen starts in the background once it is set up: the rate refresh
-    // when the rates are stale (and, as they join, the sync engine and the update checks).
-    // Kept apart from initState so tests can build a screen that talks to no service.
-    void startBackgroundWork();
     // End of the screen: a last save (unless suspended), timers stopped. Called once.
     void dispose();
 
@@ -81,7 +76,6 @@ public:
     int quickMinute = 0;
     int quickLevel = 1;
     LocalDateTime quickDate;
-    QStringList hourSlots;
     double hoursScrollOffset = 252.0; // the 07:00 row
     int scrollTries = 0;
 

@@ -1,10 +1,9 @@
 #include "planner/appointments.h"
 
+#include "core/day_keys.h"
 #include "core/notebook_data.h"
 #include "planner/date_text.h"
-#include "planner/day_keys.h"
 #include "planner/hour_slots.h"
-#include "wallet/installments.h"
 
 #include <algorithm>
 
@@ -69,21 +68,7 @@ bool deleteAppointment(AppointmentList& day, const AppointmentItem* item) {
     return true;
 }
 
-bool Reminder::paid() const {
-    return plan->payments[std::size_t(paymentIndex)]->isPaid;
-}
-
-std::optional<Reminder> reminderOf(const NotebookData& data, const AppointmentItem& item) {
-    if (!item.planId || !item.paymentIndex)
-        return std::nullopt;
-    InstallmentPlan* plan = wallet::planById(data, item.planId);
-    const int index = *item.paymentIndex;
-    if (!plan || index < 0 || std::size_t(index) >= plan->payments.size())
-        return std::nullopt;
-    return Reminder{plan, index};
-}
-
-std::vector<ReminderAction> reminderActions(const std::optional<Reminder>& reminder) {
+std::vector<ReminderAction> reminderActions(const std::optional<PaymentReminder>& reminder) {
     if (!reminder)
         return {};
     return {reminder->paid() ? ReminderAction::MarkUnpaid : ReminderAction::MarkPaid, ReminderAction::OpenPlan};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ordered_map.h"
+#include "core/payment_reminders.h"
 #include "core/records.h"
 #include "planner/bilingual.h"
 
@@ -13,7 +14,7 @@
 struct NotebookData;
 
 // The rules of the schedule page as plain functions: the chips of an hour row, quick booking with its clash
-// check, editing and deleting, and what an installment reminder is and offers.
+// check, editing and deleting, and what an installment reminder offers.
 namespace planner {
 
 using AppointmentMap = OrderedMap<QString, AppointmentList>;
@@ -48,19 +49,9 @@ bool editAppointment(AppointmentItem& item, const QString& title, int hour, int 
 // Removes the appointment from the day's list; a reminder goes alone, its plan stays as it is.
 bool deleteAppointment(AppointmentList& day, const AppointmentItem* item);
 
-// An appointment that reminds of an existing payment of an existing plan.
-struct Reminder {
-    InstallmentPlan* plan = nullptr;
-    int paymentIndex = 0;
-    bool paid() const;
-};
-// The reminder an appointment stands for; nothing for an ordinary appointment, a deleted plan or a payment
-// index outside the plan (those are drawn and offered as ordinary appointments).
-std::optional<Reminder> reminderOf(const NotebookData& data, const AppointmentItem& item);
-
 // The extra entries of a reminder's menu, in menu order.
 enum class ReminderAction { MarkPaid, MarkUnpaid, OpenPlan };
-std::vector<ReminderAction> reminderActions(const std::optional<Reminder>& reminder);
+std::vector<ReminderAction> reminderActions(const std::optional<PaymentReminder>& reminder);
 Bilingual reminderActionLabel(ReminderAction action);
 
 // The level names and the date chip's range.

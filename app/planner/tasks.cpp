@@ -1,6 +1,6 @@
 #include "planner/tasks.h"
 
-#include "planner/day_keys.h"
+#include "core/day_keys.h"
 
 #include <algorithm>
 #include <optional>

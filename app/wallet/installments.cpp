@@ -1,8 +1,8 @@
 #include "wallet/installments.h"
 
 #include "core/clock.h"
+#include "core/day_keys.h"
 #include "core/notebook_data.h"
-#include "planner/day_keys.h"
 #include "wallet/accounts.h"
 #include "wallet/amounts.h"
 
@@ -21,15 +21,6 @@ const InstallmentPayment* paymentAt(const InstallmentPlan& plan, std::optional<i
 }
 
 } // namespace
-
-InstallmentPlan* planById(const NotebookData& data, const std::optional<QString>& id) {
-    if (!id)
-        return nullptr;
-    for (const auto& plan : data.installments)
-        if (plan->id == *id)
-            return plan.get();
-    return nullptr;
-}
 
 int paidCount(const InstallmentPlan& plan) {
     return int(std::count_if(plan.payments.begin(), plan.payments.end(), [](const auto& p) { return p->isPaid; }));
@@ -110,7 +101,7 @@ InstallmentPlan& addPlan(NotebookData& data, const QString& title, const QString
     const QString symbol = planSymbol(data, plan);
     for (std::size_t i = 0; i < plan.payments.size(); ++i) {
         const InstallmentPayment& payment = *plan.payments[i];
-        data.appointments[planner::dateKey(payment.dueDate.date())].push_back(
+        data.appointments[dateKey(payment.dueDate.date())].push_back(
             std::make_unique<AppointmentItem>(reminderTitle(plan.title, payment.amount, symbol, english),
                                               QStringLiteral("10:00 AM"), 2, std::nullopt, plan.id, int(i), 0));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/local_date_time.h"
+#include "core/payment_reminders.h"
 #include "wallet/texts.h"
 
 #include <QDate>
@@ -17,9 +18,6 @@ struct InstallmentPayment;
 // its due day; paying books an installment line and takes the amount from the account, un-paying gives it back.
 // Used by the plan views, the planner's reminders and the report.
 namespace wallet {
-
-// The first plan with that id, or null (also for none).
-InstallmentPlan* planById(const NotebookData& data, const std::optional<QString>& id);
 
 // Derived values, always computed from the payments (the stored total is only what was entered).
 int paidCount(const InstallmentPlan& plan);

@@ -1,10 +1,10 @@
 #include "planner/ui/planner_spread.h"
 
+#include "core/day_keys.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
 #include "core/ui/paper_page.h"
 #include "planner/calendar_grid.h"
-#include "planner/day_keys.h"
 #include "planner/ui/day_navigation_row.h"
 #include "planner/ui/mini_calendar.h"
 #include "planner/ui/planner_pages.h"
@@ -50,7 +50,7 @@ PlannerSpread::PlannerSpread(TarnwickScreenState& state, QWidget* parent)
 }
 
 bool PlannerSpread::dayHasEntries(const TarnwickScreenState& state, const QDate& day) {
-    const QString key = planner::dateKey(day);
+    const QString key = dateKey(day);
     const NotebookData& data = state.data();
     const auto* tasks = data.tasks.find(key);
     if (tasks && !tasks->empty())

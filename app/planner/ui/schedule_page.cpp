@@ -1,19 +1,18 @@
 #include "planner/ui/schedule_page.h"
 
+#include "core/day_keys.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/shared_dialogs.h"
 #include "core/ui/ui_metrics.h"
 #include "planner/appointments.h"
-#include "planner/day_keys.h"
 #include "planner/hour_slots.h"
 #include "planner/ui/planner_icons.h"
 #include "planner/ui/schedule_dialogs.h"
 #include "planner/ui/schedule_hour_list.h"
 #include "planner/ui/schedule_quick_bar.h"
 #include "wallet/ui/notice.h"
-#include "wallet/ui/plan_dialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -119,19 +118,19 @@ void SchedulePage::refresh() {
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.ink.name()));
     title_->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
 
-    const QString day = planner::dateKey(state_.selectedDate.date());
+    const QString day = dateKey(state_.selectedDate.date());
     const AppointmentList* list = state_.data().appointments.find(day);
     std::vector<std::vector<HourListView::Chip>> chips;
-    chips.reserve(std::size_t(state_.hourSlots.size()));
-    for (const QString& slot : state_.hourSlots) {
+    chips.reserve(std::size_t(planner::hourSlots().size()));
+    for (const QString& slot : planner::hourSlots()) {
         std::vector<HourListView::Chip> row;
         for (AppointmentItem* item : planner::appointmentsInRow(list, slot)) {
-            const auto reminder = planner::reminderOf(state_.data(), *item);
+            const auto reminder = reminderOf(state_.data(), *item);
             row.push_back({item, reminder && reminder->paid()});
         }
         chips.push_back(std::move(row));
     }
-    hours_->setContent(state_.hourSlots, std::move(chips), state_.quickSlot, theme, state_.dir());
+    hours_->setContent(planner::hourSlots(), std::move(chips), state_.quickSlot, theme, state_.dir());
     bar_->setLook(english, theme.dark, theme.ink, planner::dateChipText(state_.quickDate.date()),
                   planner::timeLabel(planner::hourOfSlot(state_.quickSlot), state_.quickMinute), state_.quickLevel);
     if (bar_->field()->text() != state_.apptInput)
@@ -160,10 +159,10 @@ void SchedulePage::onRow(int row) {
 
 void SchedulePage::onChip(int row, int index, const QPoint& globalPos) {
     AppointmentItem* item = hours_->chipsOf(row)[std::size_t(index)].item;
-    const QString day = planner::dateKey(state_.selectedDate.date());
+    const QString day = dateKey(state_.selectedDate.date());
     QPointer<SchedulePage> self(this);
     dialogs::ItemMenu menu;
-    const auto reminder = planner::reminderOf(state_.data(), *item);
+    const auto reminder = reminderOf(state_.data(), *item);
     for (planner::ReminderAction action : planner::reminderActions(reminder)) {
         const planner::Bilingual label = planner::reminderActionLabel(action);
         const QColor green(0x2E, 0x7D, 0x32);
@@ -178,10 +177,10 @@ void SchedulePage::onChip(int row, int index, const QPoint& globalPos) {
                                    return;
                                // The wallet's flows find the plan by id, so a plan deleted meanwhile is skipped.
                                if (action == planner::ReminderAction::OpenPlan)
-                                   wallet::ui::showPlanDetails(self->state_, self, planId);
+                                   emit self->planRequested(planId);
                                else
-                                   wallet::ui::setPaymentPaidAsking(self->state_, self, planId, paymentIndex,
-                                                                    action == planner::ReminderAction::MarkPaid);
+                                   emit self->paymentPaidRequested(planId, paymentIndex,
+                                                                   action == planner::ReminderAction::MarkPaid);
                            }});
     }
     menu.onEdit = [self, item] {
@@ -225,7 +224,7 @@ void SchedulePage::book(const BookingRequest& request, bool replace) {
         state_.apptInput.clear();
     });
     bar_->field()->clear();
-    if (request.booking.dayKey != planner::dateKey(state_.selectedDate.date())) {
+    if (request.booking.dayKey != dateKey(state_.selectedDate.date())) {
         const planner::Bilingual message = planner::bookedOnOtherDayMessage(request.day);
         wallet::ui::NoticeBar::show(this, message.in(state_.isEnglish()), bookedElsewhereColour, state_.dir());
     }

@@ -25,6 +25,11 @@ public:
     // when that question is cancelled.
     void submitQuickAppointment();
 
+signals:
+    // A payment reminder's menu entries. The wallet answers them; the notebook screen connects the two.
+    void planRequested(const QString& planId);
+    void paymentPaidRequested(const QString& planId, int paymentIndex, bool paid);
+
 private:
     void refresh();
     void scrollHoursTo7();

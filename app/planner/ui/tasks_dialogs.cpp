@@ -1,13 +1,13 @@
 #include "planner/ui/tasks_dialogs.h"
 
 #include "core/clock.h"
+#include "core/day_keys.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
 #include "core/ui/paper_dialog.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/shared_dialogs.h"
 #include "core/ui/ui_metrics.h"
-#include "planner/day_keys.h"
 #include "planner/tasks.h"
 #include "planner/ui/planner_icons.h"
 
@@ -21,10 +21,6 @@
 #include <QVBoxLayout>
 
 namespace tasks_ui {
-
-QString todayKey() {
-    return planner::dateKey(Clock::now().date());
-}
 
 namespace {
 

@@ -16,7 +16,4 @@ void deleteSubtask(TarnwickScreenState& state, QWidget* parent, TaskItem* group,
 // The "Tasks inside" dialog: Enter or the plus button adds, "Done" adds what is typed and closes.
 void addSubtasks(TarnwickScreenState& state, QWidget* parent, TaskItem* task);
 
-// The day key of the real current date (not of the page shown): groups complete under it.
-QString todayKey();
-
 } // namespace tasks_ui

@@ -1,11 +1,11 @@
 #include "planner/ui/tasks_page.h"
 
+#include "core/day_keys.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/shared_dialogs.h"
 #include "core/ui/ui_metrics.h"
-#include "planner/day_keys.h"
 #include "planner/tasks.h"
 #include "planner/ui/planner_icons.h"
 #include "planner/ui/tasks_dialogs.h"
@@ -144,7 +144,7 @@ void TasksPage::refresh() {
     title_->setText(state_.t(QStringLiteral("المهام اليومية"), QStringLiteral("Daily Tasks")));
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.ink.name()));
     title_->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
-    const QString day = planner::dateKey(state_.selectedDate.date());
+    const QString day = dateKey(state_.selectedDate.date());
     list_->setRows(planner::taskRows(state_.data().tasks, day, state_.collapsedGroups), theme, state_.dir());
     bar_->setLook(english, theme.dark, theme.ink);
     const int priority = planner::priorities().indexOf(state_.quickPriority);
@@ -158,7 +158,7 @@ void TasksPage::submitQuickTask() {
     const QString text = bar_->field()->text();
     if (text.trimmed().isEmpty())
         return;
-    const QString day = planner::dateKey(state_.selectedDate.date());
+    const QString day = dateKey(state_.selectedDate.date());
     state_.setState([&] {
         planner::submitQuickTask(state_.data().tasks, day, text, state_.quickPriority);
         state_.taskInput.clear();
@@ -181,7 +181,7 @@ void TasksPage::onCheck(int row) {
         wallet::ui::NoticeBar::show(this, message.in(state_.isEnglish()), QColor(0x4E, 0x34, 0x2E), state_.dir());
         return;
     }
-    state_.setState([&] { planner::toggleTask(*r.task, r.parent, tasks_ui::todayKey()); });
+    state_.setState([&] { planner::toggleTask(*r.task, r.parent, todayKey()); });
 }
 
 void TasksPage::onTitle(int row, const QPoint& globalPos) {

@@ -137,9 +137,6 @@ private slots:
         QCOMPARE(data.accounts[0]->currency->code, QStringLiteral("USD"));
         QCOMPARE(data.savings.size(), std::size_t(1));
         QCOMPARE(*data.savings.find(QStringLiteral("USD")), 0.0);
-        QCOMPARE(state.hourSlots.size(), 24);
-        QCOMPARE(state.hourSlots.first(), QStringLiteral("12:00 AM"));
-        QCOMPARE(state.hourSlots[13], QStringLiteral("01:00 PM"));
         state.dispose();
     }
 

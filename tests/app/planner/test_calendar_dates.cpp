@@ -1,7 +1,7 @@
 #include "core/clock.h"
+#include "core/day_keys.h"
 #include "planner/calendar_grid.h"
 #include "planner/date_text.h"
-#include "planner/day_keys.h"
 
 #include <QTest>
 
@@ -17,7 +17,6 @@ private slots:
         QCOMPARE(dateKey(afternoon), QStringLiteral("2026-3-5"));
         QCOMPARE(dateKey(QDate(2025, 12, 25)), QStringLiteral("2025-12-25"));
         QCOMPARE(keyToDate(QStringLiteral("2026-3-5")), QDate(2026, 3, 5));
-        QCOMPARE(startOfDay(afternoon), QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
         // A key with leading zeros still names the day when read, but is never made.
         QCOMPARE(keyToDate(QStringLiteral("2026-01-09")), QDate(2026, 1, 9));
         QVERIFY(dateKey(QDate(2026, 1, 9)) != QStringLiteral("2026-01-09"));

@@ -5,12 +5,12 @@
 #include "core/clock.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
-#include "core/ui/app_root.h"
 #include "core/ui/paper_dialog.h"
 #include "core/ui/shared_dialogs.h"
-#include "core/ui/tarnwick_screen.h"
 #include "planner/ui/schedule_hour_list.h"
 #include "planner/ui/schedule_page.h"
+#include "shell/ui/app_root.h"
+#include "shell/ui/tarnwick_screen.h"
 #include "wallet/ui/plan_boxes.h"
 #include "wallet/ui/wallet_spread_view.h"
 
@@ -99,6 +99,19 @@ private slots:
         QCOMPARE(state.data().accounts[0]->balance, 900.0);
         QCOMPARE(state.data().transactions.front()->title, QStringLiteral("Installment Payment: Car (1/3)"));
         QTRY_VERIFY(page->hours()->chipsOf(10)[0].paidReminder);
+
+        // Taking it back asks first; "Yes, undo it" removes the line and returns the amount.
+        dialogs::testing::setNextMenuChoice("extra_0"); // "Mark as not paid"
+        QTest::mouseClick(page->hours(), Qt::LeftButton, {}, page->hours()->chipRect(10, 0).center());
+        QTRY_VERIFY(PaperDialog::topmost(&screen));
+        QTest::mouseClick(shown<QPushButton>(PaperDialog::topmost(&screen), "unpayYes"), Qt::LeftButton);
+        QTRY_VERIFY(!state.data().installments[0]->payments[0]->isPaid);
+        QCOMPARE(state.data().accounts[0]->balance, 1000.0);
+        QVERIFY(state.data().transactions.empty());
+        QTRY_VERIFY(!page->hours()->chipsOf(10)[0].paidReminder);
+        dialogs::testing::setNextMenuChoice("extra_0"); // "I paid it ✅" again
+        QTest::mouseClick(page->hours(), Qt::LeftButton, {}, page->hours()->chipRect(10, 0).center());
+        QTRY_VERIFY(state.data().installments[0]->payments[0]->isPaid);
 
         dialogs::testing::setNextMenuChoice("extra_1"); // "Open installment"
         QTest::mouseClick(page->hours(), Qt::LeftButton, {}, page->hours()->chipRect(10, 0).center());

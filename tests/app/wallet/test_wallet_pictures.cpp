@@ -4,7 +4,7 @@
 #include "core/clock.h"
 #include "core/screen_state.h"
 #include "core/ui/paper_dialog.h"
-#include "core/ui/tarnwick_screen.h"
+#include "shell/ui/tarnwick_screen.h"
 #include "wallet/accounts.h"
 #include "wallet/transactions.h"
 #include "wallet/ui/history_list.h"

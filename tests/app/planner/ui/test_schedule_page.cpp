@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 namespace {
 
@@ -202,7 +203,7 @@ private slots:
         QCOMPARE(shownChips(page), 0);
     }
 
-    void reminderIsPaidAndTakenBack() {
+    void reminderMenuAsksForThePaymentAndThePlan() {
         PageFixture f(true);
         PlanFixture plan;
         f.data().accounts = std::move(plan.data.accounts);
@@ -210,35 +211,32 @@ private slots:
         f.data().appointments = std::move(plan.data.appointments);
         InstallmentPlan* car = f.data().installments.front().get();
         auto* page = f.show<SchedulePage>(nullptr);
+        QSignalSpy paid(page, &SchedulePage::paymentPaidRequested);
+        QSignalSpy opened(page, &SchedulePage::planRequested);
         f.showDay(QDate(2026, 5, 1));
         QVERIFY(!page->hours()->chipsOf(10)[0].paidReminder);
 
+        // The page only asks; booking the payment is the wallet's, so nothing changes here yet.
         dialogs::testing::setNextMenuChoice("extra_0"); // "I paid it ✅"
         clickChip(page, 10, 0);
-        QTRY_VERIFY(car->payments[1]->isPaid);
+        QTRY_COMPARE(paid.size(), 1);
+        QCOMPARE(paid[0], (QVariantList{QString("inst_1"), 1, true}));
+        QVERIFY(!car->payments[1]->isPaid);
+
+        // Once the payment is paid the chip draws as paid and its menu offers taking it back.
+        f.state.setState([&] { car->payments[1]->isPaid = true; });
         QVERIFY(page->hours()->chipsOf(10)[0].paidReminder);
         QCOMPARE(chipTitles(page, 10), QStringList{"✅ Installment Due: Car (100.00 $)"});
-        QCOMPARE(f.data().accounts.front()->balance, 400.0);
-
-        dialogs::testing::setNextMenuChoice("extra_0"); // "Mark as not paid" asks first
+        dialogs::testing::setNextMenuChoice("extra_0"); // "Mark as not paid"
         clickChip(page, 10, 0);
-        QTRY_VERIFY(f.inDialog<QPushButton>("unpayYes"));
-        QCOMPARE(f.inDialog<QPushButton>("unpayYes")->text(), QString("Yes, undo it"));
-        f.inDialog<QPushButton>("unpayNo")->click();
-        QVERIFY(car->payments[1]->isPaid);
-        dialogs::testing::setNextMenuChoice("extra_0");
-        clickChip(page, 10, 0);
-        QTRY_VERIFY(f.inDialog<QPushButton>("unpayYes"));
-        f.inDialog<QPushButton>("unpayYes")->click();
-        QVERIFY(!car->payments[1]->isPaid);
-        QVERIFY(f.data().transactions.empty());
-        QCOMPARE(f.data().accounts.front()->balance, 500.0);
-        QVERIFY(!page->hours()->chipsOf(10)[0].paidReminder);
+        QTRY_COMPARE(paid.size(), 2);
+        QCOMPARE(paid[1], (QVariantList{QString("inst_1"), 1, false}));
 
         dialogs::testing::setNextMenuChoice("extra_1"); // "Open installment"
         clickChip(page, 10, 0);
-        QTRY_VERIFY(f.dialog());
-        QCOMPARE(f.dialog()->objectName(), QString("planDetailsDialog"));
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened[0], QVariantList{QString("inst_1")});
+        QCOMPARE(paid.size(), 2);
     }
 
     void opensAtSevenInTheMorning() {

@@ -6,9 +6,9 @@
 #include "core/screen_state.h"
 #include "core/ui/header_bar.h"
 #include "core/ui/index_tabs.h"
-#include "core/ui/tarnwick_screen.h"
 #include "planner/ui/mini_calendar.h"
 #include "planner/ui/planner_spread.h"
+#include "shell/ui/tarnwick_screen.h"
 
 #include <QFile>
 #include <QFileInfo>

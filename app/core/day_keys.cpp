@@ -1,12 +1,10 @@
-#include "planner/day_keys.h"
+#include "core/day_keys.h"
 
 #include "core/clock.h"
 
 #include <QStringList>
 
 #include <stdexcept>
-
-namespace planner {
 
 QString dateKey(const QDate& day) {
     return QStringLiteral("%1-%2-%3").arg(day.year()).arg(day.month()).arg(day.day());
@@ -52,9 +50,3 @@ QDate keyToDate(const QString& key) {
 QString todayKey() {
     return dateKey(Clock::now().date());
 }
-
-QDateTime startOfDay(const QDateTime& moment) {
-    return moment.date().startOfDay();
-}
-
-} // namespace planner

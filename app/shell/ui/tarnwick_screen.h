@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class TarnwickScreenState;
 class HeaderBar;
 class NotebookBody;
@@ -39,6 +37,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void connectReminders();
     void refresh();
     void refreshClock();
     void refreshTurn();
@@ -54,25 +53,4 @@ private:
     PageTurnEffect* turnEffect_;
     IndexTabsColumn* tabs_;
     SideMenu* menu_;
-};
-
-// What the frame cannot do itself yet: the window bridge, the settings and account dialogs, the sync badge and
-// the assistant chip join here. Unset hooks do nothing.
-struct FrameHooks {
-    enum class WindowAction { Minimize, ToggleMaximized, Close, Drag, Quit };
-    std::function<void(TarnwickScreen&, WindowAction)> window;
-    // Settings, My account, Trash, Sign out, Create an account, Sign in.
-    std::function<void(TarnwickScreen&, SideMenu::Entry)> menuEntry;
-    // Widgets for the header's reserved places, made once per screen.
-    std::function<QWidget*(TarnwickScreen&)> syncBadge;
-    std::function<QWidget*(TarnwickScreen&)> assistantChip;
-    // Runs before every redraw of the frame, so the tray's texts follow the language.
-    std::function<void(TarnwickScreen&)> syncTrayTexts;
-    // The account shown at the top of the side menu (nullopt: not signed in).
-    std::function<std::optional<SideMenu::Account>()> account;
-    // The screen has started and is built: the sync engine attaches to it here (and lets go when its state
-    // is disposed).
-    std::function<void(TarnwickScreen&)> started;
-
-    static FrameHooks& instance();
 };

@@ -1,8 +1,8 @@
-#include "core/ui/app_root.h"
+#include "shell/ui/app_root.h"
 
 #include "core/app_storage.h"
 
-#include "core/ui/notebook_screen_factory.h"
+#include "shell/ui/notebook_screen_factory.h"
 
 #include <QApplication>
 #include <QFont>

@@ -3,7 +3,6 @@
 #include "core/notebook_data.h"
 #include "core/records.h"
 #include "core/screen_state.h"
-#include "core/ui/app_root.h"
 #include "core/ui/header_bar.h"
 #include "core/ui/index_tabs.h"
 #include "core/ui/notebook_body.h"
@@ -12,10 +11,11 @@
 #include "core/ui/shared_dialogs.h"
 #include "core/ui/side_menu.h"
 #include "core/ui/spiral_binding.h"
-#include "core/ui/tarnwick_screen.h"
 #include "planner/ui/day_navigation_row.h"
 #include "planner/ui/mini_calendar.h"
 #include "planner/ui/planner_spread.h"
+#include "shell/ui/app_root.h"
+#include "shell/ui/tarnwick_screen.h"
 
 #include <QDir>
 #include <QSignalSpy>

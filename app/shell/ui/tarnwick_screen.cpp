@@ -1,16 +1,20 @@
-#include "core/ui/tarnwick_screen.h"
+#include "shell/ui/tarnwick_screen.h"
 
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
 #include "core/ui/header_bar.h"
 #include "core/ui/index_tabs.h"
 #include "core/ui/notebook_body.h"
-#include "core/ui/notebook_screen_factory.h"
 #include "core/ui/page_turn.h"
 #include "core/ui/paper_page.h"
 #include "core/ui/paper_theme.h"
 #include "planner/date_text.h"
 #include "planner/ui/planner_spread.h"
+#include "planner/ui/schedule_page.h"
+#include "shell/background_work.h"
+#include "shell/ui/frame_hooks.h"
+#include "shell/ui/notebook_screen_factory.h"
+#include "wallet/ui/plan_dialogs.h"
 #include "wallet/ui/wallet_spread.h"
 
 #include <QHBoxLayout>
@@ -19,14 +23,9 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-FrameHooks& FrameHooks::instance() {
-    static FrameHooks hooks;
-    return hooks;
-}
-
 QWidget* createNotebookScreen(bool isEnglish) {
     auto* screen = new TarnwickScreen(isEnglish);
-    screen->state().startBackgroundWork();
+    shell::startBackgroundWork(screen->state());
     return screen;
 }
 
@@ -49,6 +48,7 @@ TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
     notebook_->setSpread(spreads_);
     turnEffect_ = new PageTurnEffect(planner_);
     planner_->setGraphicsEffect(turnEffect_);
+    connectReminders();
     tabs_ = new IndexTabsColumn(this);
     menu_ = new SideMenu(this);
 
@@ -102,6 +102,20 @@ TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
 
 TarnwickScreen::~TarnwickScreen() {
     state_->dispose();
+}
+
+void TarnwickScreen::connectReminders() {
+    // A payment reminder on the planner opens its plan or books its payment in the wallet; the wallet's flows
+    // find the plan by id, so a plan deleted meanwhile is skipped.
+    auto* schedule = planner_->findChild<SchedulePage*>();
+    if (!schedule)
+        return;
+    connect(schedule, &SchedulePage::planRequested, this,
+            [this, schedule](const QString& planId) { wallet::ui::showPlanDetails(*state_, schedule, planId); });
+    connect(schedule, &SchedulePage::paymentPaidRequested, this,
+            [this, schedule](const QString& planId, int paymentIndex, bool paid) {
+                wallet::ui::setPaymentPaidAsking(*state_, schedule, planId, paymentIndex, paid);
+            });
 }
 
 QWidget* TarnwickScreen::currentSpread() const {
