@@ -5,7 +5,9 @@
 // errors, and the server's largest resident size.
 //   bench_server_hostile [SECONDS=60] [IDLE=300] [SLOW=50] [CHUNKED=20] [RATE=20]
 // The store comes from VELMORA_TEST_STORE as for the tests. Attackers connect from several 127.0.x.y
-// addresses, as many machines would, so the per-address cap does not simply turn them away.
+// addresses, as many machines would, so the per-address cap does not simply turn them away, and their threads
+// run at a lower priority, as they would on machines of their own: on one machine their TLS work would
+// otherwise take the processor from the normal client rather than from the server.
 
 #include "client.h"
 #include "raw_connection.h"
@@ -22,11 +24,19 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace velmora::test;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+void lowerThisThreadsPriority() {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+}
 
 std::string sourceAddress(int group, int index) {
     // 40 clients per address: under the default cap of 64.
@@ -63,6 +73,7 @@ int main(int argc, char** argv) {
 
     // Bare TCP connections, held until the server drops them, then opened again.
     attackers.emplace_back([&] {
+        lowerThisThreadsPriority();
         std::vector<std::unique_ptr<RawConnection>> idle;
         for (int i = 0; i < idleCount; ++i)
             idle.push_back(std::make_unique<RawConnection>(port, sourceAddress(0, i)));
@@ -79,6 +90,7 @@ int main(int argc, char** argv) {
     // One byte of the request head every ten seconds.
     for (int i = 0; i < slowCount; ++i) {
         attackers.emplace_back([&, i] {
+            lowerThisThreadsPriority();
             const std::string head = "GET /v1/sync?since=0 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer ";
             while (running) {
                 RawConnection c(port, sourceAddress(1, i));
@@ -97,6 +109,7 @@ int main(int argc, char** argv) {
     // Endless chunked bodies without a token.
     for (int i = 0; i < chunkedCount; ++i) {
         attackers.emplace_back([&, i] {
+            lowerThisThreadsPriority();
             const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
             while (running) {
                 RawConnection c(port, sourceAddress(2, i));

@@ -163,7 +163,9 @@ private:
         route_ = nullptr;
         parser_.emplace();
         parser_->header_limit(headLimit);
-        parser_->body_limit(settings().maxAnonymousBody);
+        // The parser refuses an announced length above this as soon as the head is in; the lower limit for
+        // requests without a valid token is set once the head shows which applies.
+        parser_->body_limit(settings().maxBody);
         lowest().expires_after(settings().head);
         bhttp::async_read_header(stream_, buffer_, *parser_,
                                  [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHead(ec); });
@@ -173,6 +175,8 @@ private:
         if (ec) {
             // A client that went away or ran out of time gets nothing; a request the parser refuses gets one
             // answer before the connection closes.
+            if (ec == bhttp::error::body_limit)
+                return answerAndClose(413, "too_large");
             if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout || ec == net::error::eof ||
                 ec == net::error::operation_aborted || ec == ssl::error::stream_truncated || buffer_.size() == 0)
                 return closeNow();
@@ -210,6 +214,8 @@ private:
         if (length && *length > settings().maxBody)
             return answerAndClose(413, "too_large");
         const bool large = chunked || (length && *length > settings().maxAnonymousBody);
+        if (large && route_ && route_->takesToken && !sameLetters(request_.authorization.substr(0, 7), "Bearer "))
+            return answerAndClose(401, "unauthorized"); // no token at all: no need to ask the store
         if (large && route_ && route_->takesToken) {
             // Only a client with a valid token may send a body above the anonymous limit: the token is looked
             // up before any of it is read.
@@ -219,7 +225,6 @@ private:
                 net::post(self->stream_.get_executor(), [self, valid] {
                     if (!valid)
                         return self->answerAndClose(401, "unauthorized");
-                    self->parser_->body_limit(self->settings().maxBody);
                     self->readBody();
                 });
             });
@@ -227,6 +232,7 @@ private:
         }
         if (length && *length > settings().maxAnonymousBody)
             return answerAndClose(413, "too_large");
+        parser_->body_limit(settings().maxAnonymousBody);
         readBody();
     }
 
@@ -406,8 +412,9 @@ void HttpServer::listen() {
     if (!impl_->acceptor)
         return;
     impl_->accept();
-    // A few threads carry the network work (TLS above all); the database work runs on the workers.
-    const unsigned ioThreads = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u);
+    // One network thread per core carries the TLS work: a burst of handshakes then delays the others' answers
+    // less. The database work runs on the workers.
+    const unsigned ioThreads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
     std::vector<std::thread> threads;
     for (unsigned i = 1; i < ioThreads; ++i)
         threads.emplace_back([this] { impl_->io.run(); });

@@ -127,6 +127,31 @@ TEST_F(LimitsTest, BodiesOverTheLimitAreRefusedWhileReadingWhateverTheirFraming)
     EXPECT_EQ(statusOf(answer), 200) << answer;
     EXPECT_NE(answer.find(R"("applied":[{"id":"t_1")"), std::string::npos) << answer;
     EXPECT_EQ(client.get("/healthz").status, 200);
+
+    // Bodies between the anonymous limit and the full one, with a valid token: accepted in either framing.
+    std::string big = R"({"changes":[)";
+    for (int i = 0; i < 600; ++i)
+        big += std::string(i ? "," : "") + R"({"id":"b_)" + std::to_string(i) +
+               R"(","kind":"task","base":0,"data":{"title":")" + std::string(200, 'b') + R"("}})";
+    big += "]}";
+    ASSERT_GT(big.size(), 100u * 1024);
+    Reply pushed = client.post("/v1/sync", big, a.token);
+    EXPECT_EQ(pushed.status, 200) << pushed.raw.substr(0, 200);
+    EXPECT_EQ(pushed.body["applied"].size(), 600u);
+    std::string bigChunks;
+    for (std::size_t at = 0; at < big.size(); at += 50000) {
+        const std::string part = big.substr(at, 50000);
+        std::snprintf(sizes, sizeof sizes, "%zx\r\n", part.size());
+        bigChunks += sizes + part + "\r\n";
+    }
+    RawConnection chunkedBig(port);
+    ASSERT_TRUE(chunkedBig.startTls());
+    ASSERT_TRUE(chunkedBig.send("POST /v1/sync HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + a.token +
+                                "\r\nTransfer-Encoding: chunked\r\n\r\n" + bigChunks + "0\r\n\r\n"));
+    EXPECT_EQ(statusOf(chunkedBig.receive(10s)), 200);
+    // The same without a token stops at the anonymous limit.
+    const int refused = client.post("/v1/login", big).status;
+    EXPECT_TRUE(refused == 413 || refused == 0) << refused; // 0: closed while the client was still sending
 }
 
 TEST_F(LimitsTest, StalledConnectionsAreCutAtTheirDeadlinesWhileOthersAreServed) {
