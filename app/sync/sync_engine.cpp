@@ -345,7 +345,15 @@ QCoro::Task<> VelmoraSync::send(Json changes, QString passToken) {
 }
 
 QCoro::Task<> VelmoraSync::resolve(SyncConflict conflict, bool keepMine) {
-    std::erase_if(conflicts, [&](const SyncConflict& c) { return c.id == conflict.id; });
+    // The answer was given for the conflict as shown. A pull may have settled it meanwhile (the record agrees
+    // again) or replaced it by a newer server version; answering the old one would then put an old server
+    // version in place with the cursor already past the newer one, and the device would never see it again.
+    // A settled conflict needs no answer, and a newer one is asked again.
+    const auto current =
+        std::find_if(conflicts.begin(), conflicts.end(), [&](const SyncConflict& c) { return c.id == conflict.id; });
+    if (current == conflicts.end() || current->version != conflict.version)
+        co_return;
+    conflicts.erase(current);
     raiseConflictRevision();
     QPointer<VelmoraSync> self(this);
     if (keepMine) {

@@ -5,6 +5,7 @@
 #include "sync_device.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTcpServer>
 #include <QTest>
 
@@ -83,6 +84,31 @@ TaskItem* findTask(NotebookData& data, const QString& id) {
             if (t->id == id)
                 return t.get();
     return nullptr;
+}
+
+// The records two devices disagree on, with both versions and what each device last confirmed, so that a
+// failed run says which record went astray.
+void printRecordDifferences(const Device& first, const Device& other, int otherIndex) {
+    const LocalRecords a = syncing::localRecords(first.data);
+    const LocalRecords b = syncing::localRecords(other.data);
+    QSet<QString> ids;
+    for (const auto& r : a.list())
+        ids.insert(r.id);
+    for (const auto& r : b.list())
+        ids.insert(r.id);
+    for (const QString& id : ids) {
+        const SyncRecord* ra = a.find(id);
+        const SyncRecord* rb = b.find(id);
+        const std::string da = ra ? ra->data.dump() : "(none)";
+        const std::string db = rb ? rb->data.dump() : "(none)";
+        if (da == db)
+            continue;
+        const Meta* ma = first.sync->meta.find(id);
+        const Meta* mb = other.sync->meta.find(id);
+        qInfo("record %s differs: device 0 (confirmed v%lld) %s; device %d (confirmed v%lld) %s", qPrintable(id),
+              ma ? (long long)ma->version : -1LL, da.c_str(), otherIndex, mb ? (long long)mb->version : -1LL,
+              db.c_str());
+    }
 }
 
 } // namespace
@@ -194,6 +220,9 @@ private slots:
             QVERIFY(d->sync->pendingChanges().empty());
             QCOMPARE(d->sync->status(), SyncStatus::idle);
         }
+        for (std::size_t i = 1; i < devices.size(); ++i)
+            if (devices[i]->recordsText() != devices[0]->recordsText())
+                printRecordDifferences(*devices[0], *devices[i], int(i));
         QCOMPARE(devices[1]->recordsText(), devices[0]->recordsText());
         QCOMPARE(devices[2]->recordsText(), devices[0]->recordsText());
 

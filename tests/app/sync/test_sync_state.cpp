@@ -2,6 +2,7 @@
 
 #include "core/notebook_data.h"
 #include "platform/token_protection.h"
+#include "sync/apply_remote.h"
 #include "sync/screen_sync.h"
 #include "sync/velmora_sync.h"
 
@@ -274,6 +275,31 @@ private slots:
         VelmoraSync again(offlineApi(), file());
         again.load();
         QCOMPARE(again.meta.find("savings")->version, 7);
+    }
+
+    void anAnswerToAConflictThatChangedMeanwhileChangesNothing() {
+        VelmoraSync sync(offlineApi(), file());
+        sync.signedInWith(Json::parse(R"({"token":"t","username":"sam"})"), false);
+        NotebookData data;
+        data.savings.insertOrAssign("USD", 5.0);
+        sync.localRecords = [&data] { return syncing::localRecords(data); };
+        sync.applyRemote = [&data](const SyncRecord& r) { return syncing::applyRecord(data, r); };
+        sync.meta.insertOrAssign("savings", Meta{3, "old", "savings"});
+        const SyncConflict shown{"savings", "savings", Json::parse(R"({"values":{"USD":5.0}})"),
+                                 Json::parse(R"({"values":{"USD":9.0}})"), 7};
+        const SyncConflict newer{"savings", "savings", shown.local, Json::parse(R"({"values":{"USD":12.0}})"), 8};
+        for (const bool keepMine : {false, true}) {
+            // Replaced by a newer server version while the question was open: it stays, to be asked again.
+            sync.conflicts = {newer};
+            QVERIFY(!runVoid(sync.resolve(shown, keepMine)));
+            QCOMPARE(sync.conflicts.size(), 1u);
+            QCOMPARE(sync.conflicts.front().version, 8);
+            // Settled by a pull while the question was open: nothing is applied.
+            sync.conflicts.clear();
+            QVERIFY(!runVoid(sync.resolve(shown, keepMine)));
+            QCOMPARE(sync.meta.find("savings")->version, 3);
+            QCOMPARE(data.savings.find("USD") ? *data.savings.find("USD") : 0.0, 5.0);
+        }
     }
 
     void deviceNameIsOsAndHost() {
