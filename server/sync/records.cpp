@@ -149,24 +149,20 @@ void catchUpRewound(Context& ctx, std::int64_t accountId, std::int64_t highest) 
 } // namespace
 
 std::string pull(Context& ctx, const std::string& token, std::int64_t since, std::int64_t seen) {
-    bool rewound = false;
-    {
-        auto tx = ctx.store.begin(false);
-        auto account = tx->accountById(auth::authenticate(*tx, token));
-        if (!account)
-            throw unauthorized();
-        const std::int64_t highest = std::max(since, seen);
-        if (highest > account->seq) {
-            rewound = true;
-            const std::int64_t id = account->id;
-            tx.reset();
-            catchUpRewound(ctx, id, highest);
-        }
-    }
     auto tx = ctx.store.begin(false);
     auto account = tx->accountById(auth::authenticate(*tx, token));
     if (!account)
         throw unauthorized();
+    const bool rewound = std::max(since, seen) > account->seq;
+    if (rewound) {
+        const std::int64_t id = account->id;
+        tx.reset();
+        catchUpRewound(ctx, id, std::max(since, seen));
+        tx = ctx.store.begin(false);
+        account = tx->accountById(auth::authenticate(*tx, token));
+        if (!account)
+            throw unauthorized();
+    }
     // A cursor from before the oldest deletion still kept, or from a future this server lost, cannot be brought
     // up to date by changes alone: send everything.
     const bool full = since == 0 || since < account->purgedSeq || rewound;
