@@ -3,6 +3,8 @@
 #include "core/app_context.h"
 #include "core/app_storage.h"
 #include "shell/ui/app_root.h"
+#include "shell/ui/screen_updates.h"
+#include "shell/ui/settings_frame_hook.h"
 #include "shell/ui/sync_frame_hook.h"
 #include "sync/sync_startup.h"
 
@@ -25,6 +27,8 @@ QWidget* startApp(const VelmoraEngineContext& context) {
     AppStorage::init();
     startSyncEngine(AppStorage::syncFile());
     installSyncFrameHook();
+    installSettingsFrameHook();
+    installUpdateFrameHook();
 
     TarnwickApp::applyTheme();
     auto* root = new TarnwickApp();

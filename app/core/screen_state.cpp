@@ -78,6 +78,7 @@ void TarnwickScreenState::dispose() {
         clockTimer_->stop();
     if (pageTurn_)
         pageTurn_->stop();
+    assistantKey.clear();
 }
 
 void TarnwickScreenState::setState(const std::function<void()>& mutate) {

@@ -79,6 +79,9 @@ public:
     double hoursScrollOffset = 252.0; // the 07:00 row
     int scrollTries = 0;
 
+    // The personal key of the AI assistant, typed in the settings: kept in memory only, never saved or sent.
+    QString assistantKey;
+
     std::unordered_set<const TaskItem*> collapsedGroups;
     std::optional<bool> trayTextsEnglish;
     bool conflictDialogOpen = false;

@@ -1,8 +1,8 @@
 #include "settings/assistant_summary.h"
 
+#include "core/day_keys.h"
 #include "core/notebook_data.h"
 #include "planner/date_text.h"
-#include "planner/day_keys.h"
 #include "planner/tasks.h"
 
 #include <QStringList>
@@ -37,7 +37,7 @@ QString shortestDecimal(double value) {
 }
 
 QString assistantSummary(const NotebookData& data, const QDate& day, bool english) {
-    const QString key = planner::dateKey(day);
+    const QString key = dateKey(day);
     const QString listSeparator = QStringLiteral("، ");
 
     QStringList tasks;

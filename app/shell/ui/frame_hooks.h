@@ -20,6 +20,8 @@ struct FrameHooks {
     std::function<QWidget*(TarnwickScreen&)> assistantChip;
     // Runs before every redraw of the frame, so the tray's texts follow the language.
     std::function<void(TarnwickScreen&)> syncTrayTexts;
+    // Opens the delete-account dialog (from the settings dialog, which has closed by then).
+    std::function<void(TarnwickScreen&)> deleteAccount;
     // The account shown at the top of the side menu (nullopt: not signed in).
     std::function<std::optional<SideMenu::Account>()> account;
     // The screen has started and is built: the sync engine attaches to it here (and lets go when its state

@@ -1,0 +1,43 @@
+#include "shell/ui/assistant_chip.h"
+
+#include "core/deployment.h"
+#include "core/notebook_data.h"
+#include "core/screen_state.h"
+#include "core/ui/ui_metrics.h"
+#include "settings/assistant_summary.h"
+#include "shell/ui/settings_notice.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+AssistantChip::AssistantChip(TarnwickScreenState& state, QWidget* parent) : QPushButton(parent), state_(state) {
+    setObjectName(QStringLiteral("assistantChip"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setFont(sizedFont(font(), 13, QFont::DemiBold));
+    setStyleSheet(QStringLiteral(
+        "#assistantChip { background: #FFF8E1; color: #5D4037; border: 1px solid #FFB300; border-radius: 14px;"
+        " padding: 4px 12px; }"
+        "#assistantChip:hover { background: #FFECB3; }"
+        "#assistantChip:pressed { background: #FFE082; }"
+        "#assistantChip:focus { border: 2px solid #795548; }"));
+    connect(this, &QPushButton::clicked, this, [this] { copySummaryForFreeGemini(window(), state_); });
+    connect(&state_, &TarnwickScreenState::changed, this, &AssistantChip::refresh);
+    refresh();
+}
+
+void AssistantChip::refresh() {
+    const bool english = state_.isEnglish();
+    // The amber sparkle leads in both languages; the chip keeps the header's left-to-right order.
+    const QString text = QStringLiteral("✨ ") + settings::assistantChipText().in(english);
+    if (this->text() != text)
+        setText(text);
+    setVisible(state_.data().aiEnabled);
+}
+
+void copySummaryForFreeGemini(QWidget* context, TarnwickScreenState& state) {
+    const bool english = state.isEnglish();
+    QGuiApplication::clipboard()->setText(settings::assistantSummary(state.data(), state.selectedDate.date(), english));
+    showSettingsNotice(context, settings::summaryCopiedMessage(deployment::assistantUrl()).in(english), state.dir(),
+                       4'000);
+}

@@ -1,0 +1,327 @@
+#include "shell/ui/settings_dialog.h"
+
+#include "core/currency.h"
+#include "core/notebook_data.h"
+#include "core/screen_state.h"
+#include "core/ui/ui_metrics.h"
+#include "planner/calendar_grid.h"
+#include "settings/default_currency.h"
+#include "settings/settings_texts.h"
+#include "shell/ui/settings_notice.h"
+#include "shell/ui/switch_button.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace texts = settings::texts;
+
+// Week buttons in their order, and the theme numbers of the paper chips.
+constexpr int kWeekdays[] = {6, 7, 1};
+constexpr int kThemes[] = {0, 1, 2};
+
+const QString kSheet = QStringLiteral(R"(
+QLabel#settingsLabel { color: #5D4037; font-weight: 600; }
+QLabel#aiNote { color: #795548; }
+QFrame#settingsDivider { background: #E2D8CC; border: none; }
+QPushButton[segment="true"] {
+    background: #FFFFFF; color: #5D4037; border: 1px solid #BCAAA4; padding: 7px 12px; border-radius: 0;
+}
+QPushButton[segment="true"][first="true"] { border-top-left-radius: 9px; border-bottom-left-radius: 9px; }
+QPushButton[segment="true"][last="true"] { border-top-right-radius: 9px; border-bottom-right-radius: 9px; }
+QPushButton[segment="true"]:checked { background: #5D4037; color: #FFFFFF; border-color: #5D4037; }
+QPushButton[chip="true"] {
+    background: #EFE3DC; color: #4E342E; border: 1px solid #D7CCC8; padding: 6px 14px; border-radius: 15px;
+}
+QPushButton[chip="true"]:checked { background: #5D4037; color: #FFFFFF; border-color: #5D4037; }
+QPushButton:focus { outline: none; border: 2px solid #795548; }
+QComboBox, QLineEdit {
+    background: #FFFFFF; color: #2C2520; border: 1px solid #CDBFB3; border-radius: 8px; padding: 6px 10px;
+    min-height: 22px;
+}
+QComboBox:focus, QLineEdit:focus { border: 2px solid #795548; }
+QLineEdit { lineedit-password-character: 8226; }
+QPushButton#deleteAccount { background: transparent; color: #C62828; border: none; padding: 8px 12px; font-weight: 600; }
+QPushButton#saveAndClose {
+    background: #5D4037; color: #FFFFFF; border: none; border-radius: 10px; padding: 9px 20px; font-weight: 600;
+}
+QPushButton#saveAndClose:pressed { background: #4E342E; }
+)");
+
+QLabel* sectionLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("settingsLabel"));
+    label->setWordWrap(true);
+    return label;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("settingsDivider"));
+    line->setFixedHeight(1);
+    return line;
+}
+
+// A row of checkable buttons of which exactly one is on. Segments are joined into one bar; chips stand apart.
+QButtonGroup* choiceRow(QVBoxLayout* column, int count, bool segments, const QString& objectName) {
+    auto* group = new QButtonGroup(column);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(segments ? 0 : 8);
+    for (int i = 0; i < count; ++i) {
+        auto* button = new QPushButton;
+        button->setObjectName(objectName + QString::number(i));
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setProperty(segments ? "segment" : "chip", true);
+        button->setProperty("first", i == 0);
+        button->setProperty("last", i == count - 1);
+        group->addButton(button, i);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    column->addLayout(row);
+    return group;
+}
+
+// A label at the start of the row and a switch at its end.
+SwitchButton* switchRow(QVBoxLayout* column, QLabel* label) {
+    auto* row = new QHBoxLayout;
+    auto* toggle = new SwitchButton;
+    row->addWidget(label, 1);
+    row->addWidget(toggle, 0, Qt::AlignVCenter);
+    column->addLayout(row);
+    return toggle;
+}
+
+void setTextIfChanged(QAbstractButton* button, const QString& text) {
+    if (button->text() != text)
+        button->setText(text);
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(QWidget* host, TarnwickScreenState& state, SettingsDialogLinks links)
+    : PaperDialog(host, state.dir()), state_(state), links_(std::move(links)) {
+    setObjectName(QStringLiteral("settingsDialog"));
+    build();
+    refresh();
+    connect(&state_, &TarnwickScreenState::changed, this, &SettingsDialog::refresh);
+}
+
+void SettingsDialog::build() {
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("settingsColumn"));
+    column->setFixedWidth(columnWidth);
+    column->setStyleSheet(kSheet);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    body()->addWidget(column, 0, Qt::AlignHCenter);
+
+    languageLabel_ = sectionLabel(column);
+    layout->addWidget(languageLabel_);
+    language_ = choiceRow(layout, 2, true, QStringLiteral("language"));
+    layout->addWidget(divider(column));
+
+    weekLabel_ = sectionLabel(column);
+    layout->addWidget(weekLabel_);
+    week_ = choiceRow(layout, 3, true, QStringLiteral("week"));
+    layout->addWidget(divider(column));
+
+    paperLabel_ = sectionLabel(column);
+    layout->addWidget(paperLabel_);
+    paper_ = choiceRow(layout, 3, false, QStringLiteral("paper"));
+    layout->addWidget(divider(column));
+
+    currencyLabel_ = sectionLabel(column);
+    layout->addWidget(currencyLabel_);
+    currency_ = new QComboBox(column);
+    currency_->setObjectName(QStringLiteral("defaultCurrency"));
+    currency_->setMaxVisibleItems(12);
+    for (const WorldCurrency& c : worldCurrencies())
+        currency_->addItem(QString(), c.code);
+    layout->addWidget(currency_);
+    layout->addWidget(divider(column));
+
+    autoStartLabel_ = sectionLabel(column);
+    autoStart_ = switchRow(layout, autoStartLabel_);
+    autoStart_->setObjectName(QStringLiteral("autoStartSwitch"));
+    layout->addWidget(divider(column));
+
+    aiLabel_ = sectionLabel(column);
+    ai_ = switchRow(layout, aiLabel_);
+    ai_->setObjectName(QStringLiteral("aiSwitch"));
+    aiNote_ = new QLabel(column);
+    aiNote_->setObjectName(QStringLiteral("aiNote"));
+    aiNote_->setWordWrap(true);
+    aiNote_->setFont(sizedFont(font(), 12));
+    layout->addWidget(aiNote_);
+
+    aiSection_ = new QWidget(column);
+    aiSection_->setObjectName(QStringLiteral("aiSection"));
+    auto* ai = new QVBoxLayout(aiSection_);
+    ai->setContentsMargins(0, 4, 0, 0);
+    ai->setSpacing(6);
+    providerLabel_ = sectionLabel(aiSection_);
+    provider_ = new QComboBox(aiSection_);
+    provider_->setObjectName(QStringLiteral("aiProvider"));
+    for (const char* name : notebook::aiProviders)
+        provider_->addItem(QString::fromUtf8(name));
+    keyLabel_ = sectionLabel(aiSection_);
+    key_ = new QLineEdit(aiSection_);
+    key_->setObjectName(QStringLiteral("aiKey"));
+    key_->setEchoMode(QLineEdit::Password);
+    key_->setPlaceholderText(texts::keyHint());
+    // The key is typed, never pasted out: no context menu that could copy it, no input history.
+    key_->setContextMenuPolicy(Qt::NoContextMenu);
+    key_->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    key_->setText(state_.assistantKey);
+    ai->addWidget(providerLabel_);
+    ai->addWidget(provider_);
+    ai->addSpacing(4);
+    ai->addWidget(keyLabel_);
+    ai->addWidget(key_);
+    layout->addWidget(aiSection_);
+
+    delete_ = new QPushButton(this);
+    delete_->setObjectName(QStringLiteral("deleteAccount"));
+    delete_->setStyleSheet(kSheet);
+    delete_->setCursor(Qt::PointingHandCursor);
+    close_ = new QPushButton(this);
+    close_->setObjectName(QStringLiteral("saveAndClose"));
+    close_->setStyleSheet(kSheet);
+    close_->setCursor(Qt::PointingHandCursor);
+    close_->setDefault(true);
+    buttons()->insertWidget(0, delete_);
+    buttons()->addWidget(close_);
+
+    connect(language_, &QButtonGroup::idClicked, this, [this](int id) {
+        const bool english = id == 1;
+        if (state_.isEnglish() != english)
+            state_.setState([this, english] { state_.data().isEnglish = english; });
+    });
+    connect(week_, &QButtonGroup::idClicked, this,
+            [this](int id) { state_.setState([this, id] { state_.data().weekStart = kWeekdays[id]; }); });
+    connect(paper_, &QButtonGroup::idClicked, this,
+            [this](int id) { state_.setState([this, id] { state_.data().paperTheme = kThemes[id]; }); });
+    connect(currency_, &QComboBox::activated, this, &SettingsDialog::chooseCurrency);
+    connect(autoStart_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (refreshing_)
+            return;
+        state_.setState([this, on] { state_.data().autoStart = on; });
+        if (links_.setAutoStart)
+            links_.setAutoStart(on);
+    });
+    connect(ai_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (!refreshing_)
+            state_.setState([this, on] { state_.data().aiEnabled = on; });
+    });
+    connect(provider_, &QComboBox::activated, this, [this](int index) {
+        const QString name = provider_->itemText(index);
+        state_.setState([this, name] { state_.data().aiProvider = name; });
+    });
+    // The key stays in memory with the screen; typing it changes nothing that is saved.
+    connect(key_, &QLineEdit::textEdited, this, [this](const QString& text) { state_.assistantKey = text; });
+    connect(delete_, &QPushButton::clicked, this, [this] {
+        auto deleteAccount = links_.deleteAccount;
+        accept();
+        if (deleteAccount)
+            deleteAccount();
+    });
+    connect(close_, &QPushButton::clicked, this, &PaperDialog::accept);
+}
+
+void SettingsDialog::refresh() {
+    refreshing_ = true;
+    const NotebookData& data = state_.data();
+    const bool english = state_.isEnglish();
+    setLayoutDirection(state_.dir());
+    setTitle({}, QStringLiteral("⚙️ ") + texts::title().in(english));
+
+    languageLabel_->setText(texts::languageLabel().in(english));
+    setTextIfChanged(language_->button(0), QStringLiteral("العربية"));
+    setTextIfChanged(language_->button(1), QStringLiteral("English"));
+    language_->button(english ? 1 : 0)->setChecked(true);
+
+    weekLabel_->setText(texts::weekLabel().in(english));
+    const int weekStart = planner::effectiveWeekStart(data.weekStart, english);
+    for (int i = 0; i < 3; ++i) {
+        setTextIfChanged(week_->button(i), texts::weekChoice(kWeekdays[i]).in(english));
+        if (kWeekdays[i] == weekStart)
+            week_->button(i)->setChecked(true);
+    }
+
+    paperLabel_->setText(texts::paperLabel().in(english));
+    for (int i = 0; i < 3; ++i) {
+        setTextIfChanged(paper_->button(i), texts::paperChoice(kThemes[i]).in(english));
+        if (kThemes[i] == data.paperTheme)
+            paper_->button(i)->setChecked(true);
+    }
+
+    currencyLabel_->setText(texts::currencyLabel().in(english));
+    const auto& table = worldCurrencies();
+    for (int i = 0; i < int(table.size()); ++i) {
+        const QString item = table[i].symbol + QStringLiteral("  ") + (english ? table[i].nameEn : table[i].nameAr);
+        if (currency_->itemText(i) != item)
+            currency_->setItemText(i, item);
+    }
+    currency_->setCurrentIndex(currency_->findData(data.defaultCurrency->code));
+
+    autoStartLabel_->setText(texts::autoStartLabel().in(english));
+    autoStart_->setChecked(data.autoStart);
+    aiLabel_->setText(texts::aiLabel().in(english));
+    ai_->setChecked(data.aiEnabled);
+    aiNote_->setText(texts::aiNote().in(english));
+    if (aiSection_->isVisibleTo(this) != data.aiEnabled) {
+        aiSection_->setVisible(data.aiEnabled);
+        refitCard();
+    }
+    providerLabel_->setText(texts::providerLabel().in(english));
+    provider_->setCurrentIndex(std::max(0, provider_->findText(data.aiProvider)));
+    keyLabel_->setText(texts::keyLabel().in(english));
+
+    delete_->setText(texts::deleteAccount().in(english));
+    delete_->setVisible(links_.signedIn && links_.signedIn());
+    // "&" would mark a shortcut letter in a button text; doubled, it shows as itself.
+    close_->setText(texts::saveAndClose().in(english).replace(u'&', QStringLiteral("&&")));
+    refreshing_ = false;
+}
+
+void SettingsDialog::refitCard() {
+    // The dialog fits its card to the window whenever the window is resized; the same fit follows a section
+    // that appeared or went, once the layout has taken it in.
+    QTimer::singleShot(0, this, [this] {
+        if (!isOpen() || !parentWidget())
+            return;
+        QResizeEvent event(parentWidget()->size(), parentWidget()->size());
+        eventFilter(parentWidget(), &event);
+    });
+}
+
+void SettingsDialog::chooseCurrency(int index) {
+    if (index < 0 || index >= int(worldCurrencies().size()))
+        return;
+    const WorldCurrency& chosen = worldCurrencies()[index];
+    std::optional<settings::MainAccountConversion> conversion;
+    state_.setState([&] { conversion = settings::changeDefaultCurrency(state_.data(), chosen); });
+    if (conversion)
+        showSettingsNotice(this, settings::conversionMessage(*conversion).in(state_.isEnglish()), state_.dir(),
+                           settings::kConversionMessageMs);
+}
+
+SettingsDialog* openSettingsDialog(QWidget* host, TarnwickScreenState& state, SettingsDialogLinks links) {
+    if (!notebook::isAiProvider(state.data().aiProvider))
+        state.setState([&state] { state.data().aiProvider = QString::fromUtf8(notebook::aiProviders[0]); });
+    auto* dialog = new SettingsDialog(host, state, std::move(links));
+    dialog->open();
+    return dialog;
+}

@@ -1,0 +1,28 @@
+#include "shell/ui/switch_button.h"
+
+#include <QPainter>
+
+SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SwitchButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
+    const QColor on(0x5D, 0x40, 0x37);
+    const QColor off(0xBC, 0xAA, 0xA4);
+    p.setPen(hasFocus() ? QPen(QColor(0x79, 0x55, 0x48), 2) : Qt::NoPen);
+    p.setBrush(isChecked() ? on : off);
+    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    // The knob sits where reading ends when on (right in English, left in Arabic), where it starts when off.
+    const qreal knob = track.height() - 4;
+    const bool atRight = isChecked() != (layoutDirection() == Qt::RightToLeft);
+    const qreal x = atRight ? track.right() - knob - 2 : track.left() + 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+}
