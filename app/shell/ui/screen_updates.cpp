@@ -20,6 +20,10 @@ ScreenUpdates::ScreenUpdates(QWidget* screen, TarnwickScreenState& state, update
         std::move(check), [this](const UpdateInfo& info) { offer(info); }, this);
 }
 
+UpdateProgressDialog* ScreenUpdates::progressDialog() const {
+    return progress_;
+}
+
 void ScreenUpdates::offer(const UpdateInfo& info) {
     if (!screen_)
         return;

@@ -30,7 +30,7 @@ public:
     // failure closes the dialog, offers the version again at the next check and tells the user.
     QCoro::Task<void> install(UpdateInfo info);
 
-    UpdateProgressDialog* progressDialog() const { return progress_; }
+    UpdateProgressDialog* progressDialog() const;
 
 private:
     QPointer<QWidget> screen_;
