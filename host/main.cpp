@@ -11,11 +11,22 @@
 #include <QDir>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts, so it works without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("VelmoraAI %s\n", VELMORA_VERSION);
+            return 0;
+        }
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora AI"));
+    // Names the installed desktop entry (velmora-ai.desktop), so Wayland desktops match the window to its launcher.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora-ai"));
     installQuitOnTerminate();
 
     AppLoader loader(QCoreApplication::applicationDirPath());

@@ -147,6 +147,10 @@ int main(int argc, char** argv) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("velmora-server %s\n", VELMORA_VERSION);
+        return 0;
+    }
     try {
         return run(options);
     } catch (const std::exception& e) {

@@ -95,6 +95,10 @@ Options parseOptions(const std::vector<std::string>& args, const std::function<c
             o.help = true;
             continue;
         }
+        if (arg == "--version") {
+            o.version = true;
+            continue;
+        }
         std::string value;
         bool hasValue = false;
         if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -136,9 +140,10 @@ HTTPS. Every option can also be given as the environment variable shown; the com
                     [VELMORA_SERVER_PORT]  default: 8443
   --db URL          postgresql://user:password@host:port/database to use PostgreSQL; otherwise a SQLite file
                     path. [VELMORA_SERVER_DB]  default: DIR/velmora.db
-  --cert FILE       PEM certificate to serve, with --key. Without both, DIR/cert.pem and DIR/key.pem are used
-  --key FILE        and made on first start (self-signed ECDSA P-256 for the listen addresses); the app pins
-                    cert.pem. [VELMORA_SERVER_TLS_CERT, VELMORA_SERVER_TLS_KEY]
+  --cert FILE       PEM certificate to serve; needs --key. The app pins this certificate.
+                    [VELMORA_SERVER_TLS_CERT]  default: DIR/cert.pem, made on first start (self-signed
+                    ECDSA P-256 for the listen addresses)
+  --key FILE        PEM private key of the certificate. [VELMORA_SERVER_TLS_KEY]  default: DIR/key.pem
   --threads N       Worker threads that run requests (database work); waiting connections hold none.
                     [VELMORA_SERVER_THREADS]  default: 16
   --rate-limit N    Account requests (sign-up, sign-in, account deletion) per client address per minute.
@@ -161,7 +166,8 @@ Connections:
                          [VELMORA_SERVER_MAX_PER_ADDRESS]  default: 64
   --max-connections N    Open connections in all. [VELMORA_SERVER_MAX_CONNECTIONS]  default: 10000
 
-  --help            This text.
+  --help            Print this text and exit.
+  --version         Print the version and exit.
 
 The key that encrypts the authenticator secrets is read from VELMORA_SERVER_SECRET_KEY (64 hex digits) or
 DIR/server.key (made on first start, mode 0600). Keep it apart from database backups; without it nobody

@@ -27,6 +27,7 @@ struct Options {
     int maxPerAddress = 64;
     int maxConnections = 10000;
     bool help = false;
+    bool version = false;
 };
 
 struct OptionError : std::runtime_error {

@@ -213,6 +213,7 @@ TEST(Options, CommandLineOverEnvironmentOverDefaults) {
     EXPECT_THROW(parseOptions({"--bogus"}, getenv), OptionError);
     EXPECT_THROW(parseOptions({"--cert", "a.pem"}, getenv), OptionError);
     EXPECT_TRUE(parseOptions({"--help"}, getenv).help);
-    for (const char* flag : {"--data", "--listen", "--port", "--db", "--cert", "--key"})
+    EXPECT_TRUE(parseOptions({"--version"}, getenv).version);
+    for (const char* flag : {"--data", "--listen", "--port", "--db", "--cert", "--key", "--version"})
         EXPECT_NE(usageText().find(flag), std::string::npos) << flag;
 }
