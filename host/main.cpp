@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
+    // On X11 the application name is the window's class, which the desktop entry names in StartupWMClass.
     QApplication::setApplicationName(QStringLiteral("Velmora AI"));
     // Names the installed desktop entry (velmora-ai.desktop), so Wayland desktops match the window to its launcher.
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora-ai"));
