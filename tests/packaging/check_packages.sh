@@ -79,6 +79,11 @@ for key in User= StateDirectory= ProtectSystem=strict NoNewPrivileges=yes Privat
     EnvironmentFile=-/etc/default/velmora-server; do
     grep -q "^$key" "$unit" || fail "the unit has no $key"
 done
+# Every option of the server can be set in the options file (the unit sets the data folder itself).
+for variable in $("$server/usr/bin/velmora-server" --help | grep -o 'VELMORA_SERVER_[A-Z_]*' | sort -u); do
+    [ "$variable" = VELMORA_SERVER_DATA ] && continue
+    grep -q "^#\?$variable=" "$server/etc/default/velmora-server" || fail "the options file lacks $variable"
+done
 grep -q "^/etc/default/velmora-server$" <(dpkg-deb --ctrl-tarfile "$server_deb" | tar -xO ./conffiles) ||
     fail "the options file is not a conffile"
 
