@@ -12,12 +12,15 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,6 +59,26 @@ QPushButton#saveAndClose {
 }
 QPushButton#saveAndClose:pressed { background: #4E342E; }
 )");
+
+// Holds the settings column: as tall as the column asks while the window has room, scrolling once the card has
+// reached the window's height (a window of 640 pixels cannot show every section at once).
+class ColumnScroll final : public QScrollArea {
+public:
+    explicit ColumnScroll(QWidget* column) {
+        setObjectName(QStringLiteral("settingsScroll"));
+        setWidget(column);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        viewport()->setAutoFillBackground(false);
+        column->setAutoFillBackground(false);
+        // The column keeps its width; the scroll bar's room is kept beside it.
+        setFixedWidth(SettingsDialog::columnWidth + verticalScrollBar()->sizeHint().width() + 4);
+    }
+    QSize sizeHint() const override { return widget()->sizeHint() + QSize(verticalScrollBar()->sizeHint().width(), 0); }
+    QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 120}; }
+};
 
 QLabel* sectionLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -125,7 +148,7 @@ void SettingsDialog::build() {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    body()->addWidget(column, 0, Qt::AlignHCenter);
+    body()->addWidget(new ColumnScroll(column), 1);
 
     languageLabel_ = sectionLabel(column);
     layout->addWidget(languageLabel_);
@@ -281,10 +304,7 @@ void SettingsDialog::refresh() {
     aiLabel_->setText(texts::aiLabel().in(english));
     ai_->setChecked(data.aiEnabled);
     aiNote_->setText(texts::aiNote().in(english));
-    if (aiSection_->isVisibleTo(this) != data.aiEnabled) {
-        aiSection_->setVisible(data.aiEnabled);
-        refitCard();
-    }
+    aiSection_->setVisible(data.aiEnabled);
     providerLabel_->setText(texts::providerLabel().in(english));
     provider_->setCurrentIndex(std::max(0, provider_->findText(data.aiProvider)));
     keyLabel_->setText(texts::keyLabel().in(english));
@@ -294,14 +314,20 @@ void SettingsDialog::refresh() {
     // "&" would mark a shortcut letter in a button text; doubled, it shows as itself.
     close_->setText(texts::saveAndClose().in(english).replace(u'&', QStringLiteral("&&")));
     refreshing_ = false;
+    // A section shown or hidden, or texts of another length (the other language), change the card's size.
+    refitCard();
 }
 
 void SettingsDialog::refitCard() {
-    // The dialog fits its card to the window whenever the window is resized; the same fit follows a section
-    // that appeared or went, once the layout has taken it in.
+    // The dialog fits its card to the window whenever the window is resized; the same fit follows every change
+    // of the content, once the layout has taken it in.
     QTimer::singleShot(0, this, [this] {
         if (!isOpen() || !parentWidget())
             return;
+        // The scroll area does not pass its column's new size on by itself.
+        if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("settingsScroll")))
+            scroll->updateGeometry();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QResizeEvent event(parentWidget()->size(), parentWidget()->size());
         eventFilter(parentWidget(), &event);
     });

@@ -39,6 +39,7 @@ void keepLog(QtMsgType, const QMessageLogContext&, const QString& message) {
 
 // Saves a picture of the widget when VELMORA_SHOT_DIR is set.
 void shoot(QWidget& w, const QString& name) {
+    QTest::qWait(50); // deferred layouts and the dialog's refit first
     const QString dir = qEnvironmentVariable("VELMORA_SHOT_DIR");
     if (!dir.isEmpty())
         w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
@@ -225,7 +226,7 @@ private slots:
         logLines.clear();
         const QtMessageHandler previous = qInstallMessageHandler(keepLog);
         {
-            Screen s(true);
+            Screen s(true, {1920, 1080}); // room for the card to grow and shrink with the AI section
             AssistantChip* chip = s.screen.findChild<AssistantChip*>();
             QVERIFY(chip);
             QVERIFY(!chip->isVisible());

@@ -25,6 +25,7 @@ using testsupport::HttpsStub;
 namespace {
 
 void shoot(QWidget& w, const QString& name) {
+    QTest::qWait(50); // deferred layouts first
     const QString dir = qEnvironmentVariable("VELMORA_SHOT_DIR");
     if (!dir.isEmpty())
         w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
