@@ -2,6 +2,7 @@
 // records (UTF-16 to UTF-8 and JSON escaping in one pass, doubles through nlohmann's own shortest round-trip
 // formatter), so the screen can encode the whole document after every change within a frame.
 
+#include "core/bilingual.h"
 #include "core/notebook_json.h"
 
 #include <nlohmann/json.hpp>
@@ -426,7 +427,8 @@ ordered_json toJsonObject(const NotebookData& d) {
 void addStartDefaults(NotebookData& data) {
     if (data.accounts.empty())
         data.accounts.push_back(std::make_unique<WalletAccount>(
-            QStringLiteral("acc_1"), data.isEnglish ? QStringLiteral("Main Account") : QStringLiteral("الحساب الرئيسي"),
+            QStringLiteral("acc_1"),
+            pick(data.isEnglish, QStringLiteral("الحساب الرئيسي"), QStringLiteral("Main Account")),
             *data.defaultCurrency, 0.0));
     if (data.savings.empty())
         data.savings[QStringLiteral("USD")] = 0.0;

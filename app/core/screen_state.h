@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bilingual.h"
 #include "core/local_date_time.h"
 
 #include <QDate>
@@ -41,8 +42,8 @@ public:
     bool isEnglish() const;
     // Inverts the language in a persisting redraw.
     void toggleLanguage();
-    QString t(const QString& ar, const QString& en) const { return isEnglish() ? en : ar; }
-    Qt::LayoutDirection dir() const { return isEnglish() ? Qt::LeftToRight : Qt::RightToLeft; }
+    QString t(const QString& ar, const QString& en) const { return pick(isEnglish(), ar, en); }
+    Qt::LayoutDirection dir() const { return textDirection(isEnglish()); }
 
     void setState(const std::function<void()>& mutate);
     // For changes of view state only (turning a page, switching the spread): the same redraw and

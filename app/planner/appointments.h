@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/bilingual.h"
 #include "core/ordered_map.h"
 #include "core/payment_reminders.h"
 #include "core/records.h"
-#include "planner/bilingual.h"
 
 #include <QDate>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "planner/date_text.h"
 
+#include "core/bilingual.h"
+
 #include <array>
 
 namespace planner {
@@ -45,17 +47,17 @@ const WeekdayNames& weekdayRow(int weekday) {
 
 QString weekdayName(int weekday, bool english) {
     const auto& row = weekdayRow(weekday);
-    return QString::fromUtf8(english ? row.english : row.arabic);
+    return pick(english, QString::fromUtf8(row.arabic), QString::fromUtf8(row.english));
 }
 
 QString weekdayShort(int weekday, bool english) {
     const auto& row = weekdayRow(weekday);
-    return QString::fromUtf8(english ? row.englishShort : row.arabicShort);
+    return pick(english, QString::fromUtf8(row.arabicShort), QString::fromUtf8(row.englishShort));
 }
 
 QString monthName(int month, bool english) {
     const auto& row = kMonths[static_cast<size_t>((month - 1 + 12) % 12)];
-    return QString::fromUtf8(english ? row.first : row.second);
+    return pick(english, QString::fromUtf8(row.second), QString::fromUtf8(row.first));
 }
 
 QString formatFullDate(const QDate& day, bool english) {
@@ -79,8 +81,8 @@ QString formattedLiveClock(const LocalDateTime& now, bool english) {
     const int hour = time.hour();
     const int dial = hour % 12 == 0 ? 12 : hour % 12;
     const bool morning = hour < 12;
-    const QString suffix = english ? (morning ? QStringLiteral("AM") : QStringLiteral("PM"))
-                                   : (morning ? QStringLiteral("ص") : QStringLiteral("م"));
+    const QString suffix = morning ? pick(english, QStringLiteral("ص"), QStringLiteral("AM"))
+                                   : pick(english, QStringLiteral("م"), QStringLiteral("PM"));
     return QStringLiteral("%1  |  %2:%3:%4 %5")
         .arg(formatFullDate(now.date(), english))
         .arg(dial)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/bilingual.h"
 #include "core/ordered_map.h"
 #include "core/records.h"
-#include "planner/bilingual.h"
 
 #include <QString>
 #include <QStringList>

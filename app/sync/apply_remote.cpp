@@ -1,5 +1,6 @@
 #include "sync/apply_remote.h"
 
+#include "core/bilingual.h"
 #include "core/clock.h"
 #include "core/currency.h"
 #include "core/notebook_data.h"
@@ -240,7 +241,9 @@ bool mergeRemote(NotebookData& data, const SyncRecord& record) {
 }
 
 QString describeRecord(const QString& kind, const Json& data, bool isEnglish) {
-    auto t = [isEnglish](const char* ar, const char* en) { return QString::fromUtf8(isEnglish ? en : ar); };
+    auto t = [isEnglish](const char* ar, const char* en) {
+        return pick(isEnglish, QString::fromUtf8(ar), QString::fromUtf8(en));
+    };
     if (data.is_null() || !data.is_object())
         return t("🗑️ محذوف", "🗑️ Deleted");
     if (kind == u"task") {

@@ -1,5 +1,6 @@
 #include "sync/auth_error_text.h"
 
+#include "core/bilingual.h"
 #include "sync/velmora_api.h"
 
 namespace {
@@ -17,7 +18,7 @@ QString numberText(const Json& body, const char* key, const QString& fallback) {
 } // namespace
 
 QString authErrorText(const std::exception_ptr& error, bool isEnglish) {
-    auto t = [isEnglish](const QString& ar, const QString& en) { return isEnglish ? en : ar; };
+    auto t = [isEnglish](const QString& ar, const QString& en) { return pick(isEnglish, ar, en); };
     const QString general =
         t(QStringLiteral("حدث خطأ، حاول مرة أخرى."), QStringLiteral("Something went wrong, please try again."));
     try {

@@ -9,9 +9,7 @@
 #include <QTimer>
 
 namespace {
-constexpr quint32 kOrange800 = 0xFFEF6C00;
 constexpr int kSignedOutNoticeMs = 8000;
-constexpr quint32 kErrorRed = 0xFFC62828;
 constexpr int kErrorNoticeMs = 5000;
 } // namespace
 
@@ -138,9 +136,9 @@ void ScreenSync::onSignedOutRemotely() {
     const bool english = screen_.isEnglish && screen_.isEnglish();
     if (views_.notice)
         views_.notice(
-            english ? QStringLiteral("This device was signed out of the account. Your data is still on this device.")
-                    : QStringLiteral("تم تسجيل خروج هذا الجهاز من الحساب. بياناتك باقية على هذا الجهاز."),
-            kOrange800, kSignedOutNoticeMs);
+            pick(english, QStringLiteral("تم تسجيل خروج هذا الجهاز من الحساب. بياناتك باقية على هذا الجهاز."),
+                 QStringLiteral("This device was signed out of the account. Your data is still on this device.")),
+            NoticeTone::Failure, kSignedOutNoticeMs);
 }
 
 QCoro::Task<> ScreenSync::showNextConflict() {
@@ -170,6 +168,7 @@ QCoro::Task<> ScreenSync::showNextConflict() {
     if (screen_.redraw)
         screen_.redraw();
     if (failure && views_.notice)
-        views_.notice(authErrorText(failure, screen_.isEnglish && screen_.isEnglish()), kErrorRed, kErrorNoticeMs);
+        views_.notice(authErrorText(failure, screen_.isEnglish && screen_.isEnglish()), NoticeTone::Error,
+                      kErrorNoticeMs);
     co_await showNextConflict();
 }

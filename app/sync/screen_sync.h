@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/notice_tone.h"
 #include "sync/sync_records.h"
 
 #include <QObject>
@@ -33,8 +34,8 @@ public:
     struct Views {
         // Shows the conflict dialog; true keeps this device's version (also when closed without an answer).
         std::function<QCoro::Task<bool>(const SyncConflict&)> askConflict;
-        // A notice bar over the screen: text, background colour (0xAARRGGBB), how long in milliseconds.
-        std::function<void(const QString&, quint32, int)> notice;
+        // A notice bar over the screen: text, tone, how long in milliseconds.
+        std::function<void(const QString&, NoticeTone, int)> notice;
     };
 
     // Attaches at once: callbacks, the conflict listener, the tick, a first pass and a profile refresh.

@@ -73,6 +73,13 @@ const WalletAccount* accountByName(const NotebookData& data, const QString& name
     return nullptr;
 }
 
+WalletAccount* accountById(NotebookData& data, const QString& id) {
+    for (const auto& account : data.accounts)
+        if (account->id == id)
+            return account.get();
+    return nullptr;
+}
+
 WalletAccount* accountByName(NotebookData& data, const QString& name) {
     return const_cast<WalletAccount*>(accountByName(std::as_const(data), name));
 }

@@ -33,6 +33,7 @@ void applyToRef(NotebookData& data, const QString& ref, double amount);
 
 const WalletAccount* accountByName(const NotebookData& data, const QString& name);
 WalletAccount* accountByName(NotebookData& data, const QString& name);
+WalletAccount* accountById(NotebookData& data, const QString& id);
 // True when an account other than `except` has the same name, both trimmed.
 bool accountNameTaken(const NotebookData& data, const QString& name, const WalletAccount* except = nullptr);
 

@@ -86,7 +86,7 @@ QString newPlanId(const NotebookData& data) {
 }
 
 QString reminderTitle(const QString& planTitle, double amount, const QString& symbol, bool english) {
-    return (english ? QStringLiteral("Installment Due") : QStringLiteral("استحقاق قسط")) + QStringLiteral(": ") +
+    return (pick(english, QStringLiteral("استحقاق قسط"), QStringLiteral("Installment Due"))) + QStringLiteral(": ") +
            planTitle + QStringLiteral(" (") + money(amount, symbol) + u')';
 }
 
@@ -117,11 +117,11 @@ bool setPaymentPaid(NotebookData& data, InstallmentPlan& plan, int index, bool p
         return false;
     WalletAccount* account = accountByName(data, plan.accountName);
     if (paid) {
-        const QString title = (english ? QStringLiteral("Installment Payment") : QStringLiteral("دفعة قسط")) +
+        const QString title = (pick(english, QStringLiteral("دفعة قسط"), QStringLiteral("Installment Payment"))) +
                               QStringLiteral(": %1 (%2/%3)").arg(plan.title).arg(index + 1).arg(plan.payments.size());
-        auto tx =
-            std::make_unique<WalletTransaction>(plan.accountName, payment.amount, date, true, planSymbol(data, plan),
-                                                title, english ? QStringLiteral("Installment") : QStringLiteral("قسط"));
+        auto tx = std::make_unique<WalletTransaction>(
+            plan.accountName, payment.amount, date, true, planSymbol(data, plan), title,
+            pick(english, QStringLiteral("قسط"), QStringLiteral("Installment")));
         payment.paidTxId = tx->id;
         data.transactions.insert(data.transactions.begin(), std::move(tx));
         if (account)

@@ -1,16 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "core/bilingual.h"
 
-// A user-visible text in both languages; the view picks one with the screen's language at drawing time.
 namespace wallet {
-
-struct Bilingual {
-    QString ar;
-    QString en;
-    QString in(bool english) const { return english ? en : ar; }
-    bool operator==(const Bilingual&) const = default;
-};
 
 // Warnings shared by the wallet dialogs.
 namespace warnings {

@@ -57,13 +57,13 @@ WalletTransaction& recordExpense(NotebookData& data, WalletAccount& account, con
     account.balance -= amount;
     return insertFront(data, std::make_unique<WalletTransaction>(
                                  account.name, amount, date, true, account.currency->symbol, category.trimmed(),
-                                 english ? QStringLiteral("Expense") : QStringLiteral("مصروف")));
+                                 pick(english, QStringLiteral("مصروف"), QStringLiteral("Expense"))));
 }
 
 WalletTransaction& recordDeposit(NotebookData& data, WalletAccount& account, const QString& source, double amount,
                                  const QString& date, bool english) {
     account.balance += amount;
-    const QString label = english ? QStringLiteral("Deposit") : QStringLiteral("إيداع");
+    const QString label = pick(english, QStringLiteral("إيداع"), QStringLiteral("Deposit"));
     return insertFront(data,
                        std::make_unique<WalletTransaction>(account.name, amount, date, false, account.currency->symbol,
                                                            label + QStringLiteral(": ") + source.trimmed(), label));
@@ -76,7 +76,7 @@ WalletTransaction& recordTransfer(NotebookData& data, const QString& from, const
     const QString toSymbol = refCurrency(data, to).symbol;
     applyToRef(data, from, -sent);
     applyToRef(data, to, received);
-    const QString label = english ? QStringLiteral("Transfer") : QStringLiteral("تحويل");
+    const QString label = pick(english, QStringLiteral("تحويل"), QStringLiteral("Transfer"));
     const QString title =
         label + QStringLiteral(": ") + refLabel(from, english) + QStringLiteral(" ← ") + refLabel(to, english);
     return insertFront(data, std::make_unique<WalletTransaction>(from, sent, date, false, fromSymbol, title, label,

@@ -1,6 +1,7 @@
 #include "core/ui/approved_notebook_logo.h"
 
 #include "core/app_context.h"
+#include "core/ui/palette.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,7 +64,7 @@ QPixmap ApprovedNotebookLogo::rounded(int size, qreal dpr) {
     p.setClipPath(clip);
     const QImage& img = image();
     if (img.isNull()) {
-        p.fillRect(QRectF(0, 0, size, size), QColor(0x4E, 0x34, 0x2E));
+        p.fillRect(QRectF(0, 0, size, size), palette::darkBrown);
         return out;
     }
     // Cover: scale the shorter side to the square and crop the centre of the longer one.

@@ -1,7 +1,9 @@
 #include "core/ui/header_bar.h"
 
+#include "core/bilingual.h"
 #include "core/ui/approved_notebook_logo.h"
 #include "core/ui/line_icons.h"
+#include "core/ui/palette.h"
 #include "core/ui/ui_metrics.h"
 
 #include <QHBoxLayout>
@@ -68,7 +70,7 @@ void HeaderPill::paintEvent(QPaintEvent*) {
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
     p.fillPath(path, background_);
     if (hasFocus()) {
-        p.setPen(QPen(QColor(0xFF, 0xB3, 0x00), 1.5));
+        p.setPen(QPen(palette::amber, 1.5));
         p.drawPath(path);
     }
 }
@@ -101,7 +103,7 @@ void ThemeSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(hasFocus() ? QPen(QColor(0xFF, 0xE0, 0x82), 1.5) : Qt::NoPen);
+    p.setPen(hasFocus() ? QPen(palette::paleAmber, 1.5) : Qt::NoPen);
     p.setBrush(dark_ ? palette::amber : palette::switchGrey);
     p.drawRoundedRect(track, 14, 14);
     const double d = 22;
@@ -112,7 +114,7 @@ void ThemeSwitch::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::white);
     p.drawEllipse(knob);
     paintLineIcon(p, dark_ ? LineIcon::Sun : LineIcon::Moon, knob.adjusted(4, 4, -4, -4),
-                  dark_ ? QColor(0xE6, 0x8A, 0x00) : palette::switchGrey);
+                  dark_ ? palette::amberDark : palette::switchGrey);
 }
 
 void ThemeSwitch::mouseReleaseEvent(QMouseEvent* event) {
@@ -229,12 +231,14 @@ void HeaderBar::setSyncBadge(QWidget* badge) {
 }
 
 void HeaderBar::applyTexts() {
-    auto t = [this](const char* ar, const char* en) { return QString::fromUtf8(english_ ? en : ar); };
+    auto t = [this](const char* ar, const char* en) {
+        return pick(english_, QString::fromUtf8(ar), QString::fromUtf8(en));
+    };
     menuButton_->setToolTip(t("القائمة والإعدادات", "Menu & Settings"));
     title_->setText(t("فيلمورا AI", "Velmora AI"));
     // The pill names the language it switches to.
-    languagePill_->setText(english_ ? QStringLiteral("عربي") : QStringLiteral("EN"));
-    clockPill_->setLayoutDirection(english_ ? Qt::LeftToRight : Qt::RightToLeft);
+    languagePill_->setText(pick(english_, QStringLiteral("EN"), QStringLiteral("عربي")));
+    clockPill_->setLayoutDirection(textDirection(english_));
     minimize_->setToolTip(t("تصغير", "Minimize"));
     maximize_->setToolTip(maximized_ ? t("استعادة الحجم", "Restore") : t("تكبير", "Maximize"));
     close_->setToolTip(t("إغلاق (تبقى بجانب الساعة)", "Close (stays next to the clock)"));
@@ -249,7 +253,7 @@ void HeaderBar::applyColors() {
     setPalette(pal);
     title_->setPalette(pal);
     menuButton_->setIcon(lineIconIcon(LineIcon::Menu, theme.ink, 24));
-    const QColor pillBg = theme.dark ? QColor(255, 255, 255, 22) : QColor(0x5D, 0x40, 0x37, 20);
+    const QColor pillBg = theme.dark ? QColor(255, 255, 255, 22) : palette::withAlpha(palette::brown, 20);
     languagePill_->setColors(pillBg, theme.ink);
     languagePill_->setIcon(lineIconPixmap(LineIcon::Globe, theme.ink, 16));
     clockPill_->setColors(pillBg, theme.ink);
@@ -266,8 +270,8 @@ void HeaderBar::applyColors() {
     menuButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; }"
                                               "QToolButton:hover { background: %1; }")
                                    .arg(theme.dark ? "rgba(255,255,255,0.10)" : "rgba(93,64,55,0.12)"));
-    close_->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; }"
-                                         "QToolButton:hover { background: #C62828; }"));
+    close_->setStyleSheet(paletteSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; }"
+                                                      "QToolButton:hover { background: @danger; }")));
     applyTexts();
 }
 
@@ -276,7 +280,7 @@ void HeaderBar::paintEvent(QPaintEvent*) {
     const PaperTheme theme = paperTheme(theme_);
     p.fillRect(rect(), theme.header);
     // A thin brown line along the bottom.
-    p.fillRect(QRect(0, height() - 1, width(), 1), QColor(0x8D, 0x6E, 0x63, theme.dark ? 120 : 110));
+    p.fillRect(QRect(0, height() - 1, width(), 1), palette::withAlpha(palette::brown400, theme.dark ? 120 : 110));
 }
 
 void HeaderBar::mousePressEvent(QMouseEvent* event) {

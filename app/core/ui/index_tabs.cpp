@@ -1,5 +1,7 @@
 #include "core/ui/index_tabs.h"
 
+#include "core/bilingual.h"
+#include "core/ui/palette.h"
 #include "core/ui/ui_metrics.h"
 
 #include <QKeyEvent>
@@ -63,14 +65,14 @@ void IndexTab::paintEvent(QPaintEvent*) {
         p.fillPath(shadow, QColor(0, 0, 0, selected_ ? 12 : 8));
     }
     p.fillPath(shape, color_);
-    p.setPen(hasFocus() ? QPen(QColor(0xFF, 0xB3, 0x00), 1.5) : QPen(QColor(0, 0, 0, 30), 1));
+    p.setPen(hasFocus() ? QPen(palette::amber, 1.5) : QPen(QColor(0, 0, 0, 30), 1));
     p.drawPath(shape);
 
     QFont f = font();
     f.setPointSizeF(pixelsToPoints(14.5));
     f.setWeight(selected_ ? QFont::Bold : QFont::DemiBold);
     p.setFont(f);
-    p.setPen(QColor(0x2C, 0x25, 0x20));
+    p.setPen(palette::paperInk);
     // A quarter turn clockwise: the text runs from top to bottom.
     p.translate(width_ / 2.0, tabHeight / 2.0);
     p.rotate(90);
@@ -90,8 +92,7 @@ void IndexTab::keyPressEvent(QKeyEvent* event) {
 }
 
 IndexTabsColumn::IndexTabsColumn(QWidget* parent)
-    : QWidget(parent), planner_(new IndexTab(QColor(0xFA, 0xF6, 0xEE), this)),
-      wallet_(new IndexTab(QColor(0xD6, 0xE5, 0xD8), this)) {
+    : QWidget(parent), planner_(new IndexTab(palette::cream, this)), wallet_(new IndexTab(palette::sage, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16); // 8 below the first tab and 8 above the second
@@ -107,8 +108,8 @@ IndexTabsColumn::IndexTabsColumn(QWidget* parent)
 }
 
 void IndexTabsColumn::setEnglish(bool english) {
-    planner_->setTitle(english ? QStringLiteral("Planner") : QStringLiteral("المفكرة"));
-    wallet_->setTitle(english ? QStringLiteral("Wallet") : QStringLiteral("المحفظة"));
+    planner_->setTitle(pick(english, QStringLiteral("المفكرة"), QStringLiteral("Planner")));
+    wallet_->setTitle(pick(english, QStringLiteral("المحفظة"), QStringLiteral("Wallet")));
 }
 
 void IndexTabsColumn::setSelectedIndex(int index, bool animate) {

@@ -1,5 +1,6 @@
 #include "core/ui/notebook_body.h"
 
+#include "core/ui/palette.h"
 #include "core/ui/spiral_binding.h"
 
 #include <QPainter>
@@ -61,11 +62,11 @@ void NotebookBody::paintBackground(QPainter& p) {
     for (int i = layers; i > 0; --i) {
         QPainterPath shadow;
         shadow.addRoundedRect(book.adjusted(-i * 0.8, -i * 0.3, i * 0.5, i * 1.4), radius + i, radius + i);
-        p.fillPath(shadow, QColor(0x3E, 0x27, 0x1A, theme_.dark ? 16 : 9));
+        p.fillPath(shadow, palette::withAlpha(palette::foldShadow, theme_.dark ? 16 : 9));
     }
     QPainterPath page;
     page.addRoundedRect(book, radius, radius);
     p.fillPath(page, theme_.page);
-    p.setPen(QPen(theme_.dark ? QColor(0, 0, 0, 90) : QColor(0x8D, 0x6E, 0x63, 60), 1));
+    p.setPen(QPen(theme_.dark ? QColor(0, 0, 0, 90) : palette::withAlpha(palette::brown400, 60), 1));
     p.drawPath(page);
 }

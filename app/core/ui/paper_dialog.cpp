@@ -1,5 +1,7 @@
 #include "core/ui/paper_dialog.h"
 
+#include "core/bilingual.h"
+#include "core/ui/buttons.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/ui_metrics.h"
 
@@ -10,11 +12,51 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace {
+
+// The scroll area around a dialog's body. It asks for the body's whole size (a plain scroll area caps its hint at
+// a few hundred pixels) and passes the body's height-for-width on, so the card's layout sees the real content;
+// its minimum is small, so a window too small for the content scrolls the body instead of squeezing its fields.
+class BodyScroll final : public QScrollArea {
+public:
+    explicit BodyScroll(QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus); // Tab goes to the fields, not to the scroll area
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override {
+        if (!widget())
+            return {0, 0};
+        return widget()->sizeHint().expandedTo(widget()->minimumSizeHint());
+    }
+    QSize minimumSizeHint() const override {
+        if (!widget())
+            return {0, 0};
+        const QSize content = widget()->minimumSizeHint();
+        return {content.width(), std::min(content.height(), minimumBodyHeight)};
+    }
+    bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override {
+        const int h = widget() ? widget()->heightForWidth(width) : -1;
+        return h >= 0 ? h : sizeHint().height();
+    }
+
+private:
+    static constexpr int minimumBodyHeight = 72;
+};
+
+} // namespace
+
 PaperDialog::PaperDialog(QWidget* host, Qt::LayoutDirection direction)
-    : QWidget(host->window()), card_(new QWidget(this)), titleIcon_(new QLabel(card_)), titleText_(new QLabel(card_)),
-      body_(new QVBoxLayout), buttons_(new QHBoxLayout) {
+    : QWidget(host->window()), card_(new QWidget(this)), scroll_(new BodyScroll(card_)), bodyWidget_(new QWidget),
+      titleIcon_(new QLabel(card_)), titleText_(new QLabel(card_)), body_(new QVBoxLayout(bodyWidget_)),
+      buttons_(new QHBoxLayout) {
     setObjectName(QStringLiteral("paperDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(direction);
@@ -23,7 +65,7 @@ PaperDialog::PaperDialog(QWidget* host, Qt::LayoutDirection direction)
 
     card_->setObjectName(QStringLiteral("paperDialogCard"));
     card_->setAttribute(Qt::WA_StyledBackground);
-    card_->setStyleSheet(QStringLiteral("#paperDialogCard { background: #FAF6EE; border-radius: 16px; }"));
+    card_->setStyleSheet(paletteSheet(QStringLiteral("#paperDialogCard { background: @cream; border-radius: 16px; }")));
     auto* shadow = new QGraphicsDropShadowEffect(card_);
     shadow->setBlurRadius(36);
     shadow->setOffset(0, 10);
@@ -37,13 +79,19 @@ PaperDialog::PaperDialog(QWidget* host, Qt::LayoutDirection direction)
     titleRow->setSpacing(10);
     titleIcon_->hide();
     titleText_->setFont(sizedFont(font(), 19, QFont::Bold));
-    titleText_->setStyleSheet(QStringLiteral("color: #2C2520;"));
+    titleText_->setStyleSheet(paletteSheet(QStringLiteral("color: @paperInk;")));
     titleText_->setWordWrap(true);
     titleRow->addWidget(titleIcon_);
     titleRow->addWidget(titleText_, 1);
     outer->addLayout(titleRow);
+    bodyWidget_->setObjectName(QStringLiteral("paperDialogBody"));
+    body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(10);
-    outer->addLayout(body_);
+    scroll_->setWidget(bodyWidget_);
+    outer->addWidget(scroll_, 1);
+    // Any change of the body's size hint (rows added, a field shown, a text relaid) arrives here as a layout
+    // request on the body widget: the card is fitted again.
+    bodyWidget_->installEventFilter(this);
     buttons_->setSpacing(8);
     buttons_->addStretch(1);
     outer->addSpacing(4);
@@ -56,6 +104,24 @@ void PaperDialog::setTitle(const QPixmap& icon, const QString& title) {
     titleIcon_->setPixmap(icon);
     titleIcon_->setVisible(!icon.isNull());
     titleText_->setText(title);
+    scheduleFit();
+}
+
+QPushButton* PaperDialog::addCancelButton(bool english) {
+    QPushButton* cancel =
+        addButton(plainButton(pick(english, QStringLiteral("إلغاء"), QStringLiteral("Cancel")), this));
+    connect(cancel, &QPushButton::clicked, this, &PaperDialog::reject);
+    return cancel;
+}
+
+QPushButton* PaperDialog::addButton(QPushButton* button) {
+    buttons_->addWidget(button);
+    return button;
+}
+
+void PaperDialog::setMaximumCardWidth(int width) {
+    maxCardWidth_ = width;
+    scheduleFit();
 }
 
 QString PaperDialog::title() const {
@@ -104,22 +170,42 @@ PaperDialog* PaperDialog::topmost(QWidget* window) {
     return nullptr;
 }
 
+void PaperDialog::scheduleFit() {
+    if (fitPending_)
+        return;
+    fitPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fitPending_ = false;
+            if (open_)
+                fitToWindow();
+        },
+        Qt::QueuedConnection);
+}
+
 void PaperDialog::fitToWindow() {
     QWidget* win = parentWidget();
     setGeometry(win->rect());
-    const int maxWidth = std::min(width() - 40, 560);
-    card_->setMaximumWidth(std::max(maxWidth, 280));
-    card_->adjustSize();
-    QSize size = card_->sizeHint().expandedTo(card_->minimumSizeHint());
-    size.setWidth(std::clamp(size.width(), 300, std::max(300, maxWidth)));
-    size.setHeight(std::min(size.height(), height() - 40));
-    card_->resize(size);
-    card_->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+    constexpr int margin = 20;
+    constexpr int narrowest = 300;
+    const int availableWidth = std::max(width() - 2 * margin, 1);
+    const int availableHeight = std::max(height() - 2 * margin, 1);
+    card_->layout()->activate();
+    // As wide as the content asks, within the card's usual width, but never narrower than the content's minimum;
+    // the window has the last word (the body then scrolls sideways).
+    int w = std::clamp(card_->sizeHint().width(), narrowest, std::max(narrowest, maxCardWidth_));
+    w = std::min(std::max(w, card_->minimumSizeHint().width()), availableWidth);
+    const int hfw = card_->hasHeightForWidth() ? card_->heightForWidth(w) : -1;
+    const int h = std::min(hfw >= 0 ? hfw : card_->sizeHint().height(), availableHeight);
+    const QRect target((width() - w) / 2, (height() - h) / 2, w, h);
+    if (card_->geometry() != target)
+        card_->setGeometry(target);
 }
 
 void PaperDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0x1B, 0x14, 0x10, 110));
+    p.fillRect(rect(), palette::withAlpha(palette::veil, 110));
 }
 
 void PaperDialog::mousePressEvent(QMouseEvent* event) {
@@ -153,6 +239,11 @@ void PaperDialog::keyPressEvent(QKeyEvent* event) {
 bool PaperDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize && open_)
         fitToWindow();
+    if (watched == bodyWidget_ && event->type() == QEvent::LayoutRequest) {
+        // The scroll area does not pass its content's new hint on by itself.
+        scroll_->updateGeometry();
+        scheduleFit();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

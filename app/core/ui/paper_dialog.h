@@ -6,10 +6,16 @@
 class QVBoxLayout;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
+class QScrollArea;
 
 // A modal dialog drawn inside the window: a dim veil over the whole window and a paper card in its centre.
 // It keeps the notebook look (no system caption) and behaves like a modal dialog: Escape or a tap on the veil
 // rejects it, Tab stays inside the card, and the widgets below get no input while it is open.
+//
+// The card follows its content: whenever the body's size hint changes (a row added, a field shown, a text
+// relaid) the card is fitted again, and when the window is too small for it the body scrolls between the fixed
+// title and buttons. Build the body with body() and the buttons with buttons(); nothing else is needed.
 class PaperDialog : public QWidget {
     Q_OBJECT
 public:
@@ -17,7 +23,17 @@ public:
     PaperDialog(QWidget* host, Qt::LayoutDirection direction);
 
     QVBoxLayout* body() const { return body_; }
+    // The widget that holds the body, inside the scroll area.
+    QWidget* bodyWidget() const { return bodyWidget_; }
+    QWidget* card() const { return card_; }
+    QScrollArea* bodyScroll() const { return scroll_; }
+    // The card's widest width when its content asks for more (default 560).
+    void setMaximumCardWidth(int width);
     QHBoxLayout* buttons() const { return buttons_; }
+    // The quiet "Cancel" at the start of the button row: closes the dialog and changes nothing.
+    QPushButton* addCancelButton(bool english);
+    // Adds a button to the row, after those already there, and returns it.
+    QPushButton* addButton(QPushButton* button);
     // Title row: an optional icon and the title text.
     void setTitle(const QPixmap& icon, const QString& title);
     QString title() const;
@@ -45,12 +61,17 @@ protected:
 
 private:
     void fitToWindow();
+    void scheduleFit();
 
     QWidget* card_;
+    QScrollArea* scroll_;
+    QWidget* bodyWidget_;
     QLabel* titleIcon_;
     QLabel* titleText_;
     QVBoxLayout* body_;
     QHBoxLayout* buttons_;
     QPointer<QWidget> previousFocus_;
+    int maxCardWidth_ = 560;
     bool open_ = false;
+    bool fitPending_ = false;
 };

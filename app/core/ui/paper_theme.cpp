@@ -1,30 +1,27 @@
 #include "core/ui/paper_theme.h"
 
+#include "core/bilingual.h"
+
 PaperTheme paperTheme(int index) {
-    const QColor lightInk(0xFF2C2520u);
+    using namespace palette;
     switch (index) {
     case 1:
-        return {QColor(0xFFFFFFFFu), lightInk, QColor(0xFFEAE4D7u), QColor(0xFFF4EFE6u), QColor(0xFFE2DBD0u), false};
+        return {white, paperInk, desk, headerCream, rules, false};
     case 2:
-        return {QColor(0xFF2E2A27u),
-                QColor(0xFFEDE7DCu),
-                QColor(0xFF23201Eu),
-                QColor(0xFF1B1917u),
-                QColor(255, 255, 255, int(0.12 * 255 + 0.5)),
-                true};
+        return {darkPage, darkInk, darkDesk, darkHeader, withAlpha(white, int(0.12 * 255 + 0.5)), true};
     default:
-        return {QColor(0xFFFAF6EEu), lightInk, QColor(0xFFEAE4D7u), QColor(0xFFF4EFE6u), QColor(0xFFE2DBD0u), false};
+        return {cream, paperInk, desk, headerCream, rules, false};
     }
 }
 
 QString paperThemeName(int index, bool english) {
     switch (index) {
     case 1:
-        return english ? QStringLiteral("Pure White") : QStringLiteral("أبيض ناصع");
+        return pick(english, QStringLiteral("أبيض ناصع"), QStringLiteral("Pure White"));
     case 2:
-        return english ? QStringLiteral("Dark Mode") : QStringLiteral("ليلي داكن");
+        return pick(english, QStringLiteral("ليلي داكن"), QStringLiteral("Dark Mode"));
     default:
-        return english ? QStringLiteral("Warm Cream") : QStringLiteral("كريمي دافئ");
+        return pick(english, QStringLiteral("كريمي دافئ"), QStringLiteral("Warm Cream"));
     }
 }
 

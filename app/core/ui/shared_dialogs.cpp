@@ -1,15 +1,20 @@
 #include "core/ui/shared_dialogs.h"
 
+#include "core/bilingual.h"
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
+#include "core/ui/layout_tools.h"
 #include "core/ui/line_icons.h"
+#include "core/ui/notice_bar.h"
 #include "core/ui/paper_dialog.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/ui_metrics.h"
-#include "core/ui/warning_bar.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -17,33 +22,25 @@
 namespace dialogs {
 namespace {
 
+// The item menu. Its entries take their text colour from the menu's palette, so one entry can differ: "Delete"
+// is drawn in red, as its icon is.
+class ItemMenuWidget final : public QMenu {
+public:
+    using QMenu::QMenu;
+    static constexpr const char* dangerProperty = "danger";
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+        QMenu::initStyleOption(option, action);
+        if (action->property(dangerProperty).toBool())
+            for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+                option->palette.setColor(role, palette::danger);
+    }
+};
+
 std::optional<bool> nextConfirm;
 std::optional<QString> nextMenuChoice;
 QString lastWarningText;
-
-QString pick(bool english, const QString& ar, const QString& en) {
-    return english ? en : ar;
-}
-
-QPushButton* plainButton(const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #5D4037; border: none;"
-                                    " padding: 8px 16px; font-weight: 600; font-size: 14px; border-radius: 8px; }"
-                                    "QPushButton:hover, QPushButton:focus { background: rgba(93,64,55,0.10); }"));
-    return b;
-}
-
-QPushButton* filledButton(const QString& text, const QColor& color, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; padding: 8px 18px;"
-                                    " font-weight: 700; font-size: 14px; border-radius: 10px; }"
-                                    "QPushButton:hover, QPushButton:focus { background: %2; }")
-                         .arg(color.name(), color.darker(115).name()));
-    b->setDefault(true);
-    return b;
-}
 
 } // namespace
 
@@ -51,7 +48,11 @@ void warn(QWidget* context, bool english, const QString& ar, const QString& en) 
     lastWarningText = pick(english, ar, en);
     if (!context)
         return;
-    WarningBar::show(context, lastWarningText, english ? Qt::LeftToRight : Qt::RightToLeft);
+    NoticeBar::show(context, lastWarningText, NoticeTone::Warning, textDirection(english));
+}
+
+void warn(QWidget* context, bool english, const Bilingual& text) {
+    warn(context, english, text.ar, text.en);
 }
 
 void confirmDelete(QWidget* parent, bool english, const QString& ar, const QString& en,
@@ -64,22 +65,19 @@ void confirmDelete(QWidget* parent, bool english, const QString& ar, const QStri
         });
         return;
     }
-    auto* dialog = new PaperDialog(parent, english ? Qt::LeftToRight : Qt::RightToLeft);
+    auto* dialog = new PaperDialog(parent, textDirection(english));
     dialog->setObjectName(QStringLiteral("confirmDeleteDialog"));
     dialog->setTitle(lineIconPixmap(LineIcon::Warning, palette::danger, 26),
                      pick(english, QStringLiteral("هل أنت متأكد؟"), QStringLiteral("Are you sure?")));
-    auto* message = new QLabel(pick(english, ar, en));
+    QLabel* message = bodyText(pick(english, ar, en)); // names in quotes and line breaks are shown as they are
     message->setObjectName(QStringLiteral("confirmMessage"));
-    message->setTextFormat(Qt::PlainText); // names in quotes and line breaks are shown as they are
-    message->setWordWrap(true);
-    message->setFont(sizedFont(message->font(), 15));
-    message->setStyleSheet(QStringLiteral("color: #3E3530;"));
     message->setMinimumWidth(320);
     dialog->body()->addWidget(message);
     auto* no = plainButton(pick(english, QStringLiteral("لا، تراجع"), QStringLiteral("No, keep it")), dialog);
     no->setObjectName(QStringLiteral("confirmNo"));
     auto* yes = filledButton(pick(english, QStringLiteral("نعم، احذف"), QStringLiteral("Yes, delete")), palette::danger,
                              dialog);
+    yes->setDefault(true);
     yes->setObjectName(QStringLiteral("confirmYes"));
     dialog->buttons()->addWidget(no);
     dialog->buttons()->addWidget(yes);
@@ -95,7 +93,7 @@ void confirmDelete(QWidget* parent, bool english, const QString& ar, const QStri
 
 void showEditDialog(QWidget* parent, bool english, FieldBuilder fields, SaveCallback save, const QString& titleAr,
                     const QString& titleEn, std::function<void()> closed) {
-    auto* dialog = new PaperDialog(parent, english ? Qt::LeftToRight : Qt::RightToLeft);
+    auto* dialog = new PaperDialog(parent, textDirection(english));
     dialog->setObjectName(QStringLiteral("editDialog"));
     dialog->setTitle(lineIconPixmap(LineIcon::Edit, palette::brown, 24), pick(english, titleAr, titleEn));
 
@@ -107,11 +105,9 @@ void showEditDialog(QWidget* parent, bool english, FieldBuilder fields, SaveCall
     dialog->body()->addWidget(box);
 
     // Rebuilding replaces the body made by the previous call of the builder.
-    auto current = std::make_shared<QPointer<QWidget>>();
     auto rebuild = std::make_shared<std::function<void()>>();
-    *rebuild = [box, boxLayout, current, fields, weak = std::weak_ptr<std::function<void()>>(rebuild)] {
-        if (*current)
-            (*current)->deleteLater();
+    *rebuild = [box, boxLayout, fields, weak = std::weak_ptr<std::function<void()>>(rebuild)] {
+        clearLayout(boxLayout);
         const std::function<void()> redraw = [weak] {
             if (auto self = weak.lock())
                 QTimer::singleShot(0, [self] { (*self)(); });
@@ -121,19 +117,16 @@ void showEditDialog(QWidget* parent, bool english, FieldBuilder fields, SaveCall
             made = new QWidget;
         made->setParent(box);
         boxLayout->addWidget(made);
-        *current = made;
     };
     (*rebuild)();
 
-    auto* cancel = plainButton(pick(english, QStringLiteral("إلغاء"), QStringLiteral("Cancel")), dialog);
-    cancel->setObjectName(QStringLiteral("editCancel"));
-    auto* saveButton = filledButton(pick(english, QStringLiteral("حفظ التعديل"), QStringLiteral("Save Changes")),
-                                    palette::brown, dialog);
-    saveButton->setObjectName(QStringLiteral("editSave"));
+    named(dialog->addCancelButton(english), QStringLiteral("editCancel"));
+    auto* saveButton = named(
+        dialog->addButton(filledButton(pick(english, QStringLiteral("حفظ التعديل"), QStringLiteral("Save Changes")),
+                                       palette::brown, dialog)),
+        QStringLiteral("editSave"));
+    saveButton->setDefault(true);
     saveButton->setAutoDefault(false);
-    dialog->buttons()->addWidget(cancel);
-    dialog->buttons()->addWidget(saveButton);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &PaperDialog::reject);
     QObject::connect(saveButton, &QPushButton::clicked, dialog, [dialog, save] {
         if (!save || save(dialog) == SaveOutcome::Saved)
             dialog->accept();
@@ -147,14 +140,20 @@ void showEditDialog(QWidget* parent, bool english, FieldBuilder fields, SaveCall
 }
 
 QMenu* buildItemMenu(QWidget* parent, bool english, const ItemMenu& menu) {
-    auto* m = new QMenu(parent);
+    auto* m = new ItemMenuWidget(parent);
     m->setObjectName(QStringLiteral("itemMenu"));
-    m->setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
-    m->setStyleSheet(QStringLiteral("QMenu { background: #FAF6EE; border: 1px solid #D7CCC0; border-radius: 10px;"
-                                    " padding: 6px; }"
-                                    "QMenu::item { padding: 8px 18px 8px 12px; border-radius: 6px; color: #2C2520; }"
-                                    "QMenu::item:selected { background: rgba(93,64,55,0.12); }"
-                                    "QMenu::item:disabled { color: #8A8078; }"));
+    m->setLayoutDirection(textDirection(english));
+    // No text colour in the sheet: the entries read theirs from the palette (see ItemMenuWidget).
+    QPalette colours = m->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        colours.setColor(role, palette::paperInk);
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        colours.setColor(QPalette::Disabled, role, palette::greyInk);
+    m->setPalette(colours);
+    m->setStyleSheet(paletteSheet(QStringLiteral("QMenu { background: @cream; border: 1px solid @menuBorder;"
+                                                 " border-radius: 10px; padding: 6px; }"
+                                                 "QMenu::item { padding: 8px 18px 8px 12px; border-radius: 6px; }"
+                                                 "QMenu::item:selected { background: rgba(93,64,55,0.12); }")));
     if (menu.disabledNote) {
         QAction* note = m->addAction(*menu.disabledNote);
         note->setEnabled(false);
@@ -176,6 +175,7 @@ QMenu* buildItemMenu(QWidget* parent, bool english, const ItemMenu& menu) {
                                   pick(english, QStringLiteral("حذف"), QStringLiteral("Delete")));
         a->setData(QStringLiteral("delete"));
         a->setObjectName(QStringLiteral("deleteAction"));
+        a->setProperty(ItemMenuWidget::dangerProperty, true);
     }
     return m;
 }

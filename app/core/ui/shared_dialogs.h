@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/bilingual.h"
+
 #include <QIcon>
 #include <QList>
 #include <QPoint>
@@ -19,6 +21,7 @@ namespace dialogs {
 // A short message bar at the bottom of the context's window with a red accent. Nothing else happens: an open
 // dialog stays open with what the user typed.
 void warn(QWidget* context, bool english, const QString& ar, const QString& en);
+void warn(QWidget* context, bool english, const Bilingual& text);
 
 // "Are you sure?" with the caller's message. done(true) only for "Yes, delete"; "No, keep it", Escape and a
 // tap outside the dialog give done(false).

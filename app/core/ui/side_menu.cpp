@@ -1,6 +1,8 @@
 #include "core/ui/side_menu.h"
 
+#include "core/bilingual.h"
 #include "core/ui/approved_notebook_logo.h"
+#include "core/ui/layout_tools.h"
 #include "core/ui/line_icons.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/ui_metrics.h"
@@ -37,7 +39,8 @@ public:
         auto* titleLabel = new QLabel(title, this);
         titleLabel->setObjectName(QStringLiteral("entryTitle"));
         titleLabel->setFont(sizedFont(font(), 15, strong ? QFont::Bold : QFont::DemiBold));
-        titleLabel->setStyleSheet(strong ? QStringLiteral("color: #5D4037;") : QStringLiteral("color: #2C2520;"));
+        titleLabel->setStyleSheet(strong ? paletteSheet(QStringLiteral("color: @brown;"))
+                                         : paletteSheet(QStringLiteral("color: @paperInk;")));
         // Aligned to the reading start of the menu even when the text is in the other language.
         const Qt::Alignment start = Qt::AlignAbsolute | (english ? Qt::AlignLeft : Qt::AlignRight);
         titleLabel->setAlignment(start | Qt::AlignVCenter);
@@ -46,7 +49,7 @@ public:
             auto* sub = new QLabel(subtitle, this);
             sub->setWordWrap(true);
             sub->setFont(sizedFont(font(), 12));
-            sub->setStyleSheet(QStringLiteral("color: #7A6E66;"));
+            sub->setStyleSheet(paletteSheet(QStringLiteral("color: @fadedInk;")));
             sub->setAlignment(start | Qt::AlignVCenter);
             texts->addWidget(sub);
         }
@@ -66,7 +69,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x5D, 0x40, 0x37, hasFocus() ? 30 : 18));
+        p.setBrush(palette::withAlpha(palette::brown, hasFocus() ? 30 : 18));
         p.drawRoundedRect(QRectF(rect()).adjusted(8, 1, -8, -1), 10, 10);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -88,7 +91,7 @@ QWidget* divider(QWidget* parent) {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: #E2D8CC; margin: 0 16px;"));
+    line->setStyleSheet(paletteSheet(QStringLiteral("background: @menuDivider; margin: 0 16px;")));
     return line;
 }
 
@@ -100,7 +103,7 @@ SideMenu::SideMenu(QWidget* screen)
     setObjectName(QStringLiteral("sideMenu"));
     panel_->setObjectName(QStringLiteral("sideMenuPanel"));
     panel_->setAttribute(Qt::WA_StyledBackground);
-    panel_->setStyleSheet(QStringLiteral("#sideMenuPanel { background: #FAF6EE; }"));
+    panel_->setStyleSheet(paletteSheet(QStringLiteral("#sideMenuPanel { background: @cream; }")));
     panel_->setFixedWidth(panelWidth);
     panelLayout_->setContentsMargins(0, 0, 0, 12);
     panelLayout_->setSpacing(2);
@@ -129,13 +132,11 @@ void SideMenu::setAccount(std::optional<Account> account) {
 }
 
 void SideMenu::rebuild() {
-    setLayoutDirection(english_ ? Qt::LeftToRight : Qt::RightToLeft);
-    while (QLayoutItem* item = panelLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    auto t = [this](const char* ar, const char* en) { return QString::fromUtf8(english_ ? en : ar); };
+    setLayoutDirection(textDirection(english_));
+    clearLayout(panelLayout_);
+    auto t = [this](const char* ar, const char* en) {
+        return pick(english_, QString::fromUtf8(ar), QString::fromUtf8(en));
+    };
     auto add = [this](LineIcon icon, const QString& title, Entry entry, const QString& sub = {}, bool strong = false) {
         panelLayout_->addWidget(new MenuRow(
             icon, title, sub, strong, english_, [this, entry] { choose(entry); }, panel_));
@@ -145,14 +146,14 @@ void SideMenu::rebuild() {
     auto* header = new QWidget(panel_);
     header->setObjectName(QStringLiteral("sideMenuHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#sideMenuHeader { background: #4E342E; }"));
+    header->setStyleSheet(paletteSheet(QStringLiteral("#sideMenuHeader { background: @darkBrown; }")));
     auto* hl = new QVBoxLayout(header);
     hl->setContentsMargins(20, 28, 20, 18);
     hl->setSpacing(6);
     auto* badge = new QWidget(header);
     badge->setFixedSize(54, 54);
     badge->setAttribute(Qt::WA_StyledBackground);
-    badge->setStyleSheet(QStringLiteral("background: #FAF6EE; border-radius: 27px;"));
+    badge->setStyleSheet(paletteSheet(QStringLiteral("background: @cream; border-radius: 27px;")));
     auto* logo = new ApprovedNotebookLogo(38, badge);
     logo->move(8, 8);
     hl->addWidget(badge);
@@ -165,7 +166,7 @@ void SideMenu::rebuild() {
     second->setFont(sizedFont(font(), 12.5));
     second->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.78);"));
     second->setLayoutDirection(Qt::LeftToRight); // always left to right, like a user name
-    second->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    second->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter); // even when the text is Arabic
     if (account_) {
         name->setText(account_->displayName);
         second->setText(QStringLiteral("@") + account_->username + QStringLiteral("  •  ") +
@@ -183,7 +184,7 @@ void SideMenu::rebuild() {
     add(LineIcon::Book, t("المفكرة (المهام والمواعيد)", "Planner (Tasks & Schedule)"), Entry::Planner);
     add(LineIcon::Wallet, t("المحفظة والحسابات", "Wallet & Accounts"), Entry::Wallet);
     panelLayout_->addWidget(divider(panel_));
-    add(LineIcon::Translate, english_ ? QStringLiteral("التبديل إلى العربية") : QStringLiteral("Switch to English"),
+    add(LineIcon::Translate, pick(english_, QStringLiteral("Switch to English"), QStringLiteral("التبديل إلى العربية")),
         Entry::Language);
     add(LineIcon::Settings, t("الإعدادات والذكاء الاصطناعي", "Settings & AI"), Entry::Settings);
     panelLayout_->addStretch(1);
@@ -255,7 +256,7 @@ void SideMenu::paintEvent(QPaintEvent*) {
     QPainter p(this);
     // The veil fades with the panel's travel.
     const double shown = 1.0 + panel_->x() / double(panelWidth);
-    p.fillRect(rect(), QColor(0x1B, 0x14, 0x10, int(110 * std::clamp(shown, 0.0, 1.0))));
+    p.fillRect(rect(), palette::withAlpha(palette::veil, int(110 * std::clamp(shown, 0.0, 1.0))));
     // A soft shadow along the panel's edge.
     const int edge = panel_->geometry().right() + 1;
     QLinearGradient shadow(edge, 0, edge + 14, 0);

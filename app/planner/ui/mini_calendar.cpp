@@ -1,5 +1,6 @@
 #include "planner/ui/mini_calendar.h"
 
+#include "core/bilingual.h"
 #include "core/ui/line_icons.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/ui_metrics.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr int kPadding = 8;
 
 QColor cardColor(bool dark) {
-    return dark ? QColor(0x3A, 0x35, 0x31) : QColor(Qt::white);
+    return dark ? palette::darkCard : QColor(Qt::white);
 }
 } // namespace
 
@@ -77,7 +78,7 @@ void MiniCalendarGrid::paintEvent(QPaintEvent*) {
     const CalendarGridGeometry g = geometryNow();
     const QFont normal = sizedFont(font(), 9.5);
     const QFont bold = sizedFont(font(), 9.5, QFont::Bold);
-    const QColor brown = m.darkPaper ? QColor(0xBC, 0xAA, 0xA4) : palette::brown;
+    const QColor brown = m.darkPaper ? palette::brown200 : palette::brown;
     for (int cell = grid.leadingCells; cell < grid.cellCount(); ++cell) {
         const int dayNumber = grid.dayAt(cell);
         const QDate day(m.shownMonth.year(), m.shownMonth.month(), dayNumber);
@@ -182,13 +183,13 @@ QRect MiniCalendar::cardRect() const {
 
 void MiniCalendar::refresh() {
     const MiniCalendarModel& m = model_;
-    setLayoutDirection(m.english ? Qt::LeftToRight : Qt::RightToLeft);
+    setLayoutDirection(textDirection(m.english));
     // The previous button comes first in reading order; its arrow points to the reading start.
-    previous_->setText(m.english ? QStringLiteral("<") : QStringLiteral(">"));
-    next_->setText(m.english ? QStringLiteral(">") : QStringLiteral("<"));
-    previous_->setToolTip(m.english ? QStringLiteral("Previous month") : QStringLiteral("الشهر السابق"));
-    next_->setToolTip(m.english ? QStringLiteral("Next month") : QStringLiteral("الشهر التالي"));
-    const QColor brown = m.darkPaper ? QColor(0xD7, 0xCC, 0xC8) : palette::brown;
+    previous_->setText(pick(m.english, QStringLiteral(">"), QStringLiteral("<")));
+    next_->setText(pick(m.english, QStringLiteral("<"), QStringLiteral(">")));
+    previous_->setToolTip(pick(m.english, QStringLiteral("الشهر السابق"), QStringLiteral("Previous month")));
+    next_->setToolTip(pick(m.english, QStringLiteral("الشهر التالي"), QStringLiteral("Next month")));
+    const QColor brown = m.darkPaper ? palette::brown100 : palette::brown;
     const QString buttonStyle = QStringLiteral("QToolButton { color: %1; border: none; border-radius: 11px; }"
                                                "QToolButton:hover { background: rgba(141,110,99,0.18); }")
                                     .arg(brown.name());
@@ -205,7 +206,7 @@ void MiniCalendar::refresh() {
         const int weekday = row[size_t(c)];
         labels[c]->setText(planner::weekdayShort(weekday, m.english));
         // Friday, the weekly day off, is red.
-        const QColor color = weekday == 5 ? QColor(0xD3, 0x2F, 0x2F) : faded;
+        const QColor color = weekday == 5 ? palette::red700 : faded;
         setStyleSheetIfChanged(labels[c], QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
     }
     grid_->setModel(&model_);
@@ -227,9 +228,9 @@ void MiniCalendar::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     p.fillPath(path, cardColor(model_.darkPaper));
-    p.setPen(QPen(QColor(0x8D, 0x6E, 0x63, 110), 1));
+    p.setPen(QPen(palette::withAlpha(palette::brown400, 110), 1));
     p.drawPath(path);
     // The paper clip holding the card to the page, over its upper edge near the outer corner.
     const double clipX = model_.english ? card.right() - 34 : card.left() + 16;
-    paintLineIcon(p, LineIcon::PaperClip, QRectF(clipX, 0, 18, 30), QColor(0x9E, 0x9A, 0x94));
+    paintLineIcon(p, LineIcon::PaperClip, QRectF(clipX, 0, 18, 30), palette::stoneGrey);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/palette.h"
+
 #include <QColor>
 #include <QDate>
 #include <QRectF>
@@ -35,7 +37,7 @@ struct MiniCalendarModel {
     bool english = false;
     int weekStart = 6; // effective first weekday, 1..7
     std::function<bool(const QDate&)> hasEntries;
-    QColor ink{0x2C, 0x25, 0x20};
+    QColor ink{palette::paperInk};
     bool darkPaper = false;
 };
 

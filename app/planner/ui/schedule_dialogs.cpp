@@ -2,6 +2,9 @@
 
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
+#include "core/ui/layout_tools.h"
 #include "core/ui/paper_dialog.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/shared_dialogs.h"
@@ -22,68 +25,19 @@
 
 namespace schedule_ui {
 
-namespace {
-
-QString pick(bool english, const QString& ar, const QString& en) {
-    return english ? en : ar;
-}
-
-QPushButton* textButton(const QString& text, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #5D4037; border: none;"
-                                    " padding: 8px 14px; font-weight: 600; border-radius: 8px; }"
-                                    "QPushButton:hover, QPushButton:focus { background: rgba(93,64,55,0.10); }"));
-    return b;
-}
-
-QPushButton* filledButton(const QString& text, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: #5D4037; color: white; border: none;"
-                                    " padding: 8px 18px; font-weight: 700; border-radius: 10px; }"
-                                    "QPushButton:hover, QPushButton:focus { background: #4E342E; }"));
-    return b;
-}
-
-QPushButton* outlinedRedButton(const QString& text, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #C62828; border: 1.5px solid"
-                                    " #C62828; padding: 7px 16px; font-weight: 700; border-radius: 10px; }"
-                                    "QPushButton:hover, QPushButton:focus { background: rgba(198,40,40,0.08); }"));
-    return b;
-}
-
-QLabel* bodyText(const QString& text, bool bold = false) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(sizedFont(label->font(), 15, bold ? QFont::Bold : QFont::Normal));
-    label->setStyleSheet(QStringLiteral("color: #3E3530;"));
-    return label;
-}
-
-const QString fieldStyle =
-    QStringLiteral("QLineEdit { background: white; border: 1px solid #CDBFB3; border-radius: 8px; padding: 6px 8px;"
-                   " color: #2C2520; } QLineEdit:focus { border: 1.5px solid #795548; }");
-
-} // namespace
+namespace {} // namespace
 
 void askAppointmentConflict(QWidget* parent, bool english, const QString& time, const QStringList& titles,
                             std::function<void(std::optional<ClashAnswer>)> answer) {
-    auto* dialog = new PaperDialog(parent, english ? Qt::LeftToRight : Qt::RightToLeft);
+    auto* dialog = new PaperDialog(parent, textDirection(english));
     dialog->setObjectName(QStringLiteral("clashDialog"));
-    const planner::Bilingual title = planner::clashTitle();
+    const Bilingual title = planner::clashTitle();
     dialog->setTitle(plannerIconPixmap(PlannerIcon::CalendarBusy, palette::danger, 26), title.in(english));
     auto* content = new QWidget(dialog);
     content->setMinimumWidth(360);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bodyText(planner::clashIntro(time).in(english), true));
+    layout->addWidget(bodyText(planner::clashIntro(time).in(english), nullptr, true));
     QStringList lines;
     for (const QString& t : titles)
         lines << QStringLiteral("• ") + t;
@@ -93,18 +47,17 @@ void askAppointmentConflict(QWidget* parent, bool english, const QString& time, 
     layout->addWidget(bodyText(planner::clashQuestion().in(english)));
     dialog->body()->addWidget(content);
 
-    auto* cancel = textButton(pick(english, QStringLiteral("إلغاء"), QStringLiteral("Cancel")),
-                              QStringLiteral("clashCancel"), dialog);
-    auto* replace = outlinedRedButton(pick(english, QStringLiteral("استبداله بالجديد"), QStringLiteral("Replace it")),
-                                      QStringLiteral("clashReplace"), dialog);
-    auto* keep = filledButton(pick(english, QStringLiteral("إضافة الجديد بجانبه"), QStringLiteral("Keep both")),
-                              QStringLiteral("clashKeepBoth"), dialog);
-    dialog->buttons()->addWidget(cancel);
-    dialog->buttons()->addWidget(replace);
-    dialog->buttons()->addWidget(keep);
+    QPushButton* cancel = named(dialog->addCancelButton(english), QStringLiteral("clashCancel"));
+    auto* replace = named(
+        dialog->addButton(outlinedButton(
+            pick(english, QStringLiteral("استبداله بالجديد"), QStringLiteral("Replace it")), palette::danger, dialog)),
+        QStringLiteral("clashReplace"));
+    auto* keep = named(
+        dialog->addButton(filledButton(
+            pick(english, QStringLiteral("إضافة الجديد بجانبه"), QStringLiteral("Keep both")), palette::brown, dialog)),
+        QStringLiteral("clashKeepBoth"));
 
     auto result = std::make_shared<std::optional<ClashAnswer>>();
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &PaperDialog::reject);
     QObject::connect(replace, &QPushButton::clicked, dialog, [dialog, result] {
         *result = ClashAnswer::Replace;
         dialog->accept();
@@ -122,13 +75,13 @@ void askAppointmentConflict(QWidget* parent, bool english, const QString& time, 
 }
 
 void pickTime(QWidget* parent, bool english, int hour, int minute, std::function<void(std::optional<QTime>)> chosen) {
-    auto* dialog = new PaperDialog(parent, english ? Qt::LeftToRight : Qt::RightToLeft);
+    auto* dialog = new PaperDialog(parent, textDirection(english));
     dialog->setObjectName(QStringLiteral("timePicker"));
     dialog->setTitle(plannerIconPixmap(PlannerIcon::Clock, palette::brown, 24),
                      pick(english, QStringLiteral("اكتب وقت الموعد"), QStringLiteral("Enter the time")));
     auto* fields = new QWidget(dialog);
     fields->setLayoutDirection(Qt::LeftToRight); // hour before minute in both languages
-    fields->setStyleSheet(fieldStyle);
+    fields->setStyleSheet(fieldSheet());
     auto* row = new QHBoxLayout(fields);
     row->setContentsMargins(0, 0, 0, 0);
     auto* hourField = new QLineEdit(QString::number(hour % 12 == 0 ? 12 : hour % 12), fields);
@@ -158,9 +111,10 @@ void pickTime(QWidget* parent, bool english, int hour, int minute, std::function
     for (QPushButton* b : {am, pm}) {
         b->setCheckable(true);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #5D4037; border: 1px solid #CDBFB3;"
-                                        " border-radius: 8px; padding: 6px 12px; font-weight: 700; }"
-                                        "QPushButton:checked { background: #EFE3DC; border-color: #795548; }"));
+        b->setStyleSheet(paletteSheet(
+            QStringLiteral("QPushButton { background: white; color: @brown; border: 1px solid @fieldBorder;"
+                           " border-radius: 8px; padding: 6px 12px; font-weight: 700; }"
+                           "QPushButton:checked { background: @brown50; border-color: @brown500; }")));
         meridiem->addButton(b);
     }
     meridiem->setExclusive(true);
@@ -174,16 +128,14 @@ void pickTime(QWidget* parent, bool english, int hour, int minute, std::function
     auto* error =
         new QLabel(pick(english, QStringLiteral("أدخل وقتاً صحيحاً"), QStringLiteral("Enter a valid time")), dialog);
     error->setObjectName(QStringLiteral("timeError"));
-    error->setStyleSheet(QStringLiteral("color: #C62828;"));
+    error->setStyleSheet(paletteSheet(QStringLiteral("color: @danger;")));
     error->hide();
     dialog->body()->addWidget(error);
 
-    auto* cancel = textButton(pick(english, QStringLiteral("إلغاء"), QStringLiteral("Cancel")),
-                              QStringLiteral("timeCancel"), dialog);
-    auto* ok =
-        filledButton(pick(english, QStringLiteral("موافق"), QStringLiteral("OK")), QStringLiteral("timeOk"), dialog);
-    dialog->buttons()->addWidget(cancel);
-    dialog->buttons()->addWidget(ok);
+    QPushButton* cancel = named(dialog->addCancelButton(english), QStringLiteral("timeCancel"));
+    auto* ok = named(dialog->addButton(filledButton(pick(english, QStringLiteral("موافق"), QStringLiteral("OK")),
+                                                    palette::brown, dialog)),
+                     QStringLiteral("timeOk"));
 
     auto result = std::make_shared<std::optional<QTime>>();
     auto confirm = [dialog, hourField, minuteField, pm, error, result] {
@@ -198,7 +150,6 @@ void pickTime(QWidget* parent, bool english, int hour, int minute, std::function
         *result = QTime(h % 12 + (pm->isChecked() ? 12 : 0), m);
         dialog->accept();
     };
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &PaperDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, dialog, confirm);
     QObject::connect(hourField, &QLineEdit::returnPressed, dialog, confirm);
     QObject::connect(minuteField, &QLineEdit::returnPressed, dialog, confirm);
@@ -225,12 +176,10 @@ void pickDate(QWidget* parent, const QDate& day, std::function<void(std::optiona
     calendar->setGridVisible(false);
     calendar->setMinimumSize(320, 250);
     dialog->body()->addWidget(calendar);
-    auto* cancel = textButton(QStringLiteral("Cancel"), QStringLiteral("dateCancel"), dialog);
-    auto* ok = filledButton(QStringLiteral("OK"), QStringLiteral("dateOk"), dialog);
-    dialog->buttons()->addWidget(cancel);
-    dialog->buttons()->addWidget(ok);
+    named(dialog->addCancelButton(true), QStringLiteral("dateCancel")); // this picker is English in both languages
+    auto* ok =
+        named(dialog->addButton(filledButton(QStringLiteral("OK"), palette::brown, dialog)), QStringLiteral("dateOk"));
     auto result = std::make_shared<std::optional<QDate>>();
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &PaperDialog::reject);
     auto confirm = [dialog, calendar, result] {
         *result = calendar->selectedDate();
         dialog->accept();
@@ -266,12 +215,10 @@ void editAppointment(TarnwickScreenState& state, QWidget* parent, AppointmentIte
     QPointer<QWidget> host(parent);
     auto fields = [working, english, host](const std::function<void()>& redraw) -> QWidget* {
         auto* box = new QWidget;
-        box->setStyleSheet(fieldStyle);
+        box->setStyleSheet(fieldSheet());
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* label = new QLabel(pick(english, QStringLiteral("الموعد"), QStringLiteral("Appointment")));
-        label->setStyleSheet(QStringLiteral("color: #5D4037; font-weight: 600;"));
-        layout->addWidget(label);
+        layout->addWidget(fieldLabel(pick(english, QStringLiteral("الموعد"), QStringLiteral("Appointment"))));
         auto* title = new QLineEdit(working->title);
         title->setObjectName(QStringLiteral("appointmentTitleField"));
         QObject::connect(title, &QLineEdit::textChanged, title, [working](const QString& t) { working->title = t; });
@@ -287,12 +234,13 @@ void editAppointment(TarnwickScreenState& state, QWidget* parent, AppointmentIte
 
         auto* time =
             new QPushButton(pick(english, QStringLiteral("الوقت"), QStringLiteral("Time")) + QStringLiteral(": ") +
-                            QChar(0x2066) + planner::timeLabel(working->hour, working->minute) + QChar(0x2069));
+                            ltrIsolate(planner::timeLabel(working->hour, working->minute)));
         time->setObjectName(QStringLiteral("appointmentTimeButton"));
         time->setIcon(plannerIcon(PlannerIcon::Clock, palette::brown, 18));
         time->setCursor(Qt::PointingHandCursor);
-        time->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #5D4037; border: 1px solid"
-                                           " #CDBFB3; border-radius: 8px; padding: 7px 12px; font-weight: 600; }"));
+        time->setStyleSheet(
+            paletteSheet(QStringLiteral("QPushButton { background: white; color: @brown; border: 1px solid"
+                                        " @fieldBorder; border-radius: 8px; padding: 7px 12px; font-weight: 600; }")));
         QObject::connect(time, &QPushButton::clicked, time, [working, english, host, redraw] {
             if (!host)
                 return;
@@ -316,9 +264,10 @@ void editAppointment(TarnwickScreenState& state, QWidget* parent, AppointmentIte
             b->setCheckable(true);
             b->setChecked(level == working->level);
             b->setCursor(Qt::PointingHandCursor);
-            b->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #5D4037; border: 1px solid"
-                                            " #CDBFB3; padding: 7px 14px; font-weight: 600; }"
-                                            "QPushButton:checked { background: #EFE3DC; border-color: #795548; }"));
+            b->setStyleSheet(
+                paletteSheet(QStringLiteral("QPushButton { background: white; color: @brown; border: 1px solid"
+                                            " @fieldBorder; padding: 7px 14px; font-weight: 600; }"
+                                            "QPushButton:checked { background: @brown50; border-color: @brown500; }")));
             group->addButton(b, level);
             levels->addWidget(b);
         }
@@ -332,8 +281,8 @@ void editAppointment(TarnwickScreenState& state, QWidget* parent, AppointmentIte
         if (!guard)
             return dialogs::SaveOutcome::Saved;
         if (working->title.trimmed().isEmpty()) {
-            const planner::Bilingual warning = planner::emptyAppointmentWarning();
-            dialogs::warn(context, guard->isEnglish(), warning.ar, warning.en);
+            const Bilingual warning = planner::emptyAppointmentWarning();
+            dialogs::warn(context, guard->isEnglish(), warning);
             return dialogs::SaveOutcome::Refused;
         }
         if (holdsAppointment(*guard, item))
@@ -347,7 +296,7 @@ void editAppointment(TarnwickScreenState& state, QWidget* parent, AppointmentIte
 }
 
 void deleteAppointment(TarnwickScreenState& state, QWidget* parent, const QString& dayKey, AppointmentItem* item) {
-    const planner::Bilingual question = planner::deleteAppointmentQuestion(*item);
+    const Bilingual question = planner::deleteAppointmentQuestion(*item);
     QPointer<TarnwickScreenState> guard(&state);
     dialogs::confirmDelete(parent, state.isEnglish(), question.ar, question.en, [guard, dayKey, item](bool yes) {
         if (!yes || !guard || !holdsAppointment(*guard, item))

@@ -1,6 +1,7 @@
 #include "planner/ui/schedule_hour_list.h"
 
 #include "core/records.h"
+#include "core/ui/palette.h"
 #include "core/ui/ui_metrics.h"
 #include "planner/hour_slots.h"
 
@@ -10,8 +11,8 @@
 
 namespace {
 
-const QColor brown(0x79, 0x55, 0x48);
-const QColor darkBrown(0x5D, 0x40, 0x37);
+const QColor brown = palette::brown500;
+const QColor darkBrown = palette::brown;
 constexpr int chipGap = 6;
 
 } // namespace
@@ -19,11 +20,11 @@ constexpr int chipGap = 6;
 QColor levelColour(int level) {
     switch (level) {
     case 0:
-        return QColor(0x00, 0x96, 0x88); // teal
+        return palette::teal500; // teal
     case 2:
-        return QColor(0xFF, 0x52, 0x52); // red accent
+        return palette::redAccent; // red accent
     default:
-        return QColor(0xFF, 0xA0, 0x00); // amber 700
+        return palette::amberDeep; // amber 700
     }
 }
 
@@ -87,14 +88,14 @@ void HourListView::paintEvent(QPaintEvent* event) {
         const QRect rowBox = rowRect(row);
         const bool quick = slots_[row] == quickSlot_;
         if (quick) {
-            p.fillRect(rowBox.adjusted(0, 1, 0, -1), QColor(0x79, 0x55, 0x48, int(0.07 * 255)));
+            p.fillRect(rowBox.adjusted(0, 1, 0, -1), palette::withAlpha(palette::brown500, int(0.07 * 255)));
         }
         // The label, left-to-right at the start side.
         const QRect label = mirrored(QRect(4, rowBox.top(), labelWidth - 4, rowHeight), rowBox);
         p.setFont(sizedFont(font(), 12.5, quick ? QFont::Bold : QFont::DemiBold));
         QColor labelColour = ink;
         labelColour.setAlphaF(0.65);
-        p.setPen(quick ? (theme_.dark ? QColor(0xD7, 0xCC, 0xC8) : darkBrown) : labelColour);
+        p.setPen(quick ? (theme_.dark ? palette::brown100 : darkBrown) : labelColour);
         p.drawText(QRectF(label), slots_[row], ltr);
 
         const auto& chips = chips_[std::size_t(row)];
@@ -103,8 +104,8 @@ void HourListView::paintEvent(QPaintEvent* event) {
             const QRect box = chipRect(row, i);
             QPainterPath path;
             path.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-            p.fillPath(path, theme_.dark ? QColor(0x4E, 0x34, 0x2E) : QColor(0xF3, 0xEC, 0xE0));
-            p.setPen(QPen(QColor(0x79, 0x55, 0x48, 77), 1));
+            p.fillPath(path, theme_.dark ? palette::darkBrown : palette::paleCream);
+            p.setPen(QPen(palette::withAlpha(palette::brown500, 77), 1));
             p.setBrush(Qt::NoBrush);
             p.drawPath(path);
 
@@ -124,7 +125,7 @@ void HourListView::paintEvent(QPaintEvent* event) {
             p.setFont(timeFont);
             const QString time = chipTime(*chip.item);
             const QRect timeBox = inner(QFontMetrics(timeFont).horizontalAdvance(time) + 2);
-            p.setPen(theme_.dark ? QColor(0xD7, 0xCC, 0xC8) : brown);
+            p.setPen(theme_.dark ? palette::brown100 : brown);
             p.drawText(QRectF(timeBox), time, ltr);
 
             QFont titleFont = sizedFont(font(), 13.5, QFont::DemiBold);

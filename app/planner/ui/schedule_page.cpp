@@ -3,6 +3,7 @@
 #include "core/day_keys.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/ui/notice_bar.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/shared_dialogs.h"
 #include "core/ui/ui_metrics.h"
@@ -12,7 +13,6 @@
 #include "planner/ui/schedule_dialogs.h"
 #include "planner/ui/schedule_hour_list.h"
 #include "planner/ui/schedule_quick_bar.h"
-#include "wallet/ui/notice.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +25,6 @@
 namespace {
 // The first ruled line of the page is at 96 and rows are 36 high, so the hour list begins 60 from the top.
 constexpr int listTop = 96 - HourListView::rowHeight;
-const QColor bookedElsewhereColour(0x00, 0x69, 0x5C); // teal 800
 } // namespace
 
 struct BookingRequest {
@@ -164,8 +163,8 @@ void SchedulePage::onChip(int row, int index, const QPoint& globalPos) {
     dialogs::ItemMenu menu;
     const auto reminder = reminderOf(state_.data(), *item);
     for (planner::ReminderAction action : planner::reminderActions(reminder)) {
-        const planner::Bilingual label = planner::reminderActionLabel(action);
-        const QColor green(0x2E, 0x7D, 0x32);
+        const Bilingual label = planner::reminderActionLabel(action);
+        const QColor green = palette::success;
         const QIcon icon = plannerIcon(action == planner::ReminderAction::MarkPaid     ? PlannerIcon::CheckCircle
                                        : action == planner::ReminderAction::MarkUnpaid ? PlannerIcon::Undo
                                                                                        : PlannerIcon::Repeat,
@@ -225,7 +224,7 @@ void SchedulePage::book(const BookingRequest& request, bool replace) {
     });
     bar_->field()->clear();
     if (request.booking.dayKey != dateKey(state_.selectedDate.date())) {
-        const planner::Bilingual message = planner::bookedOnOtherDayMessage(request.day);
-        wallet::ui::NoticeBar::show(this, message.in(state_.isEnglish()), bookedElsewhereColour, state_.dir());
+        const Bilingual message = planner::bookedOnOtherDayMessage(request.day);
+        NoticeBar::show(this, message.in(state_.isEnglish()), NoticeTone::Info, state_.dir());
     }
 }

@@ -78,11 +78,12 @@ BarChip::BarChip(QWidget* parent) : QToolButton(parent) {
 void BarChip::setLook(const QIcon& icon, const QString& text, bool dark) {
     setIcon(icon);
     setText(text);
-    setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid rgba(121,85,72,0.35);"
-                                 " border-radius: 12px; padding: 3px 8px; }"
-                                 "QToolButton:hover, QToolButton:focus { border-color: #795548; }")
-                      .arg(dark ? QStringLiteral("rgba(255,255,255,0.08)") : QStringLiteral("#F3ECE0"),
-                           dark ? QStringLiteral("#D7CCC8") : QStringLiteral("#5D4037")));
+    setStyleSheet(
+        paletteSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid rgba(121,85,72,0.35);"
+                                    " border-radius: 12px; padding: 3px 8px; }"
+                                    "QToolButton:hover, QToolButton:focus { border-color: @brown500; }"))
+            .arg(dark ? QStringLiteral("rgba(255,255,255,0.08)") : paletteSheet(QStringLiteral("@paleCream")),
+                 dark ? paletteSheet(QStringLiteral("@brown100")) : paletteSheet(QStringLiteral("@brown"))));
 }
 
 QuickAppointmentBar::QuickAppointmentBar(QWidget* parent)
@@ -113,9 +114,9 @@ QuickAppointmentBar::QuickAppointmentBar(QWidget* parent)
 void QuickAppointmentBar::setLook(bool english, bool dark, const QColor& ink, const QString& dateText,
                                   const QString& timeText, int level) {
     dark_ = dark;
-    setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
-    field_->setPlaceholderText(english ? QStringLiteral("Enter appointment details...")
-                                       : QStringLiteral("اكتب تفاصيل الموعد..."));
+    setLayoutDirection(textDirection(english));
+    field_->setPlaceholderText(
+        pick(english, QStringLiteral("اكتب تفاصيل الموعد..."), QStringLiteral("Enter appointment details...")));
     QColor hint = ink;
     hint.setAlphaF(0.45);
     QPalette pal = field_->palette();
@@ -124,13 +125,13 @@ void QuickAppointmentBar::setLook(bool english, bool dark, const QColor& ink, co
     field_->setPalette(pal);
     field_->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }").arg(ink.name()));
-    const QColor iconColour = dark ? QColor(0xD7, 0xCC, 0xC8) : palette::brown;
+    const QColor iconColour = dark ? palette::brown100 : palette::brown;
     date_->setLook(plannerIcon(PlannerIcon::Calendar, iconColour, 16), dateText, dark);
     time_->setLook(plannerIcon(PlannerIcon::Clock, iconColour, 16), timeText, dark);
     levels_->setLayoutDirection(layoutDirection());
     levels_->setLevel(level, english);
     save_->setIcon(plannerIcon(PlannerIcon::CalendarCheck, iconColour, 24));
-    save_->setToolTip(english ? QStringLiteral("Save Appointment") : QStringLiteral("تثبيت الموعد"));
+    save_->setToolTip(pick(english, QStringLiteral("تثبيت الموعد"), QStringLiteral("Save Appointment")));
     update();
 }
 
@@ -140,6 +141,6 @@ void QuickAppointmentBar::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     p.fillPath(path, dark_ ? QColor(0, 0, 0, int(0.26 * 255)) : QColor(255, 255, 255, int(0.92 * 255)));
-    p.setPen(QPen(QColor(0x79, 0x55, 0x48, 60), 1));
+    p.setPen(QPen(palette::withAlpha(palette::brown500, 60), 1));
     p.drawPath(path);
 }

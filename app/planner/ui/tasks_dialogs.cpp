@@ -4,6 +4,9 @@
 #include "core/day_keys.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
+#include "core/ui/layout_tools.h"
 #include "core/ui/paper_dialog.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/shared_dialogs.h"
@@ -23,17 +26,6 @@
 namespace tasks_ui {
 
 namespace {
-
-QLabel* fieldLabel(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("color: #5D4037; font-weight: 600;"));
-    return label;
-}
-
-const QString fieldStyle = QStringLiteral(
-    "QLineEdit, QComboBox { background: white; border: 1px solid #CDBFB3; border-radius: 8px; padding: 6px 8px;"
-    " color: #2C2520; }"
-    "QLineEdit:focus, QComboBox:focus { border: 1.5px solid #795548; }");
 
 // Enter in a field of an edit dialog presses its "Save Changes".
 void saveOnEnter(QLineEdit* field) {
@@ -58,16 +50,16 @@ void editTask(TarnwickScreenState& state, QWidget* parent, TaskItem* task) {
     const bool english = state.isEnglish();
     auto fields = [working, english](const std::function<void()>&) -> QWidget* {
         auto* box = new QWidget;
-        box->setStyleSheet(fieldStyle);
+        box->setStyleSheet(fieldSheet());
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(fieldLabel(english ? QStringLiteral("Task") : QStringLiteral("المهمة")));
+        layout->addWidget(fieldLabel(pick(english, QStringLiteral("المهمة"), QStringLiteral("Task"))));
         auto* title = new QLineEdit(working->title);
         title->setObjectName(QStringLiteral("taskTitleField"));
         QObject::connect(title, &QLineEdit::textChanged, title, [working](const QString& t) { working->title = t; });
         saveOnEnter(title);
         layout->addWidget(title);
-        layout->addWidget(fieldLabel(english ? QStringLiteral("Priority") : QStringLiteral("الأولوية")));
+        layout->addWidget(fieldLabel(pick(english, QStringLiteral("الأولوية"), QStringLiteral("Priority"))));
         auto* priority = new QComboBox;
         priority->setObjectName(QStringLiteral("taskPriorityField"));
         priority->addItems(planner::priorities());
@@ -87,9 +79,9 @@ void editTask(TarnwickScreenState& state, QWidget* parent, TaskItem* task) {
     auto save = [guard, working, task](QWidget* context) {
         if (!guard)
             return dialogs::SaveOutcome::Saved;
-        const planner::Bilingual warning = planner::emptyTaskWarning();
+        const Bilingual warning = planner::emptyTaskWarning();
         if (working->title.trimmed().isEmpty()) {
-            dialogs::warn(context, guard->isEnglish(), warning.ar, warning.en);
+            dialogs::warn(context, guard->isEnglish(), warning);
             return dialogs::SaveOutcome::Refused;
         }
         if (planner::holdsTask(guard->data().tasks, task))
@@ -100,7 +92,7 @@ void editTask(TarnwickScreenState& state, QWidget* parent, TaskItem* task) {
 }
 
 void deleteTask(TarnwickScreenState& state, QWidget* parent, const QString& homeDay, TaskItem* task) {
-    const planner::Bilingual question = planner::deleteTaskQuestion(*task);
+    const Bilingual question = planner::deleteTaskQuestion(*task);
     QPointer<TarnwickScreenState> guard(&state);
     dialogs::confirmDelete(parent, state.isEnglish(), question.ar, question.en, [guard, homeDay, task](bool yes) {
         if (!yes || !guard || !planner::holdsTask(guard->data().tasks, task))
@@ -113,7 +105,7 @@ void deleteTask(TarnwickScreenState& state, QWidget* parent, const QString& home
 }
 
 void deleteSubtask(TarnwickScreenState& state, QWidget* parent, TaskItem* group, TaskItem* subtask) {
-    const planner::Bilingual question = planner::deleteSubtaskQuestion(*group, *subtask);
+    const Bilingual question = planner::deleteSubtaskQuestion(*group, *subtask);
     QPointer<TarnwickScreenState> guard(&state);
     dialogs::confirmDelete(parent, state.isEnglish(), question.ar, question.en, [guard, group, subtask](bool yes) {
         if (!yes || !guard || !planner::holdsTask(guard->data().tasks, group) ||
@@ -132,12 +124,12 @@ void addSubtasks(TarnwickScreenState& state, QWidget* parent, TaskItem* task) {
     auto* dialog = new PaperDialog(parent, state.dir());
     dialog->setObjectName(QStringLiteral("addSubtasksDialog"));
     dialog->setTitle(plannerIconPixmap(PlannerIcon::ListAdd, palette::brown, 24),
-                     english ? QStringLiteral("Tasks inside \"%1\"").arg(task->title)
-                             : QStringLiteral("المهام الفرعية لـ \"%1\"").arg(task->title));
+                     pick(english, QStringLiteral("المهام الفرعية لـ \"%1\"").arg(task->title),
+                          QStringLiteral("Tasks inside \"%1\"").arg(task->title)));
 
     auto* content = new QWidget(dialog);
     content->setFixedWidth(420);
-    content->setStyleSheet(fieldStyle);
+    content->setStyleSheet(fieldSheet());
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* list = new QLabel(content);
@@ -145,14 +137,14 @@ void addSubtasks(TarnwickScreenState& state, QWidget* parent, TaskItem* task) {
     list->setTextFormat(Qt::PlainText);
     list->setWordWrap(true);
     list->setFont(sizedFont(list->font(), 14.5));
-    list->setStyleSheet(QStringLiteral("color: #2C2520;"));
+    list->setStyleSheet(paletteSheet(QStringLiteral("color: @paperInk;")));
     layout->addWidget(list);
 
     auto* row = new QHBoxLayout;
     auto* field = new QLineEdit(content);
     field->setObjectName(QStringLiteral("subtaskField"));
-    field->setPlaceholderText(english ? QStringLiteral("New task inside (press Enter)")
-                                      : QStringLiteral("مهمة فرعية جديدة (اضغط Enter)"));
+    field->setPlaceholderText(pick(english, QStringLiteral("مهمة فرعية جديدة (اضغط Enter)"),
+                                   QStringLiteral("New task inside (press Enter)")));
     auto* plus = new QToolButton(content);
     plus->setObjectName(QStringLiteral("subtaskAdd"));
     plus->setIcon(plannerIcon(PlannerIcon::Plus, palette::brown, 22));
@@ -164,12 +156,9 @@ void addSubtasks(TarnwickScreenState& state, QWidget* parent, TaskItem* task) {
     layout->addLayout(row);
     dialog->body()->addWidget(content);
 
-    auto* done = new QPushButton(english ? QStringLiteral("Done") : QStringLiteral("تم"), dialog);
-    done->setObjectName(QStringLiteral("subtasksDone"));
-    done->setCursor(Qt::PointingHandCursor);
-    done->setStyleSheet(QStringLiteral("QPushButton { background: #5D4037; color: white; border: none;"
-                                       " padding: 8px 22px; font-weight: 700; border-radius: 10px; }"
-                                       "QPushButton:hover, QPushButton:focus { background: #4E342E; }"));
+    auto* done =
+        named(filledButton(pick(english, QStringLiteral("تم"), QStringLiteral("Done")), palette::brown, dialog),
+              QStringLiteral("subtasksDone"));
     dialog->buttons()->addWidget(done);
 
     QPointer<TarnwickScreenState> guard(&state);

@@ -1,5 +1,6 @@
 #include "planner/ui/tasks_list_view.h"
 
+#include "core/ui/palette.h"
 #include "core/ui/ui_metrics.h"
 #include "planner/ui/planner_icons.h"
 
@@ -9,10 +10,10 @@
 
 namespace {
 
-const QColor brown(0x79, 0x55, 0x48);      // open plain task
-const QColor lightBrown(0xA1, 0x88, 0x7F); // open group
-const QColor doneBrown(0xBC, 0xAA, 0xA4);  // done plain task
-const QColor green(0x43, 0xA0, 0x47);      // done group
+const QColor brown = palette::brown500;      // open plain task
+const QColor lightBrown = palette::brown300; // open group
+const QColor doneBrown = palette::brown200;  // done plain task
+const QColor green = palette::green;         // done group
 
 QFont titleFont(const QFont& base, bool inside, bool group) {
     return sizedFont(base, inside ? 14.5 : 15.5, group ? QFont::Bold : QFont::Normal);
@@ -150,10 +151,10 @@ void TaskListView::paintEvent(QPaintEvent* event) {
         if (group) {
             const QRect badge = place(l.badge, i);
             p.setPen(Qt::NoPen);
-            p.setBrush(task.isDone ? QColor(0xC8, 0xE6, 0xC9) : QColor(0xEF, 0xE3, 0xDC));
+            p.setBrush(task.isDone ? palette::green100 : palette::brown50);
             p.drawRoundedRect(QRectF(badge), 10, 10);
             p.setFont(badgeFont(font()));
-            p.setPen(task.isDone ? QColor(0x2E, 0x7D, 0x32) : QColor(0x5D, 0x40, 0x37));
+            p.setPen(task.isDone ? palette::success : palette::brown);
             QTextOption ltr(Qt::AlignCenter);
             ltr.setTextDirection(Qt::LeftToRight);
             p.drawText(QRectF(badge), badgeText(task), ltr);

@@ -3,6 +3,7 @@
 #include "core/day_keys.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/ui/notice_bar.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/shared_dialogs.h"
 #include "core/ui/ui_metrics.h"
@@ -10,7 +11,6 @@
 #include "planner/ui/planner_icons.h"
 #include "planner/ui/tasks_dialogs.h"
 #include "planner/ui/tasks_list_view.h"
-#include "wallet/ui/notice.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -61,9 +61,9 @@ QuickTaskBar::QuickTaskBar(QWidget* parent)
 
 void QuickTaskBar::setLook(bool english, bool dark, const QColor& ink) {
     dark_ = dark;
-    setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
-    field_->setPlaceholderText(english ? QStringLiteral("Type a new task here & press Enter...")
-                                       : QStringLiteral("اكتب مهمة جديدة هنا واضغط Enter..."));
+    setLayoutDirection(textDirection(english));
+    field_->setPlaceholderText(pick(english, QStringLiteral("اكتب مهمة جديدة هنا واضغط Enter..."),
+                                    QStringLiteral("Type a new task here & press Enter...")));
     QColor hint = ink;
     hint.setAlphaF(0.45);
     QPalette pal = field_->palette();
@@ -76,8 +76,8 @@ void QuickTaskBar::setLook(bool english, bool dark, const QColor& ink) {
     priority_->setStyleSheet(QStringLiteral("QComboBox { background: transparent; border: none; padding: 2px 4px;"
                                             " color: %1; } QComboBox::drop-down { width: 14px; border: none; }")
                                  .arg(ink.name()));
-    send_->setIcon(QIcon(plannerIconPixmap(PlannerIcon::Send, dark ? QColor(0xD7, 0xCC, 0xC8) : palette::brown, 22, 2.0,
-                                           english ? Qt::LeftToRight : Qt::RightToLeft)));
+    send_->setIcon(QIcon(plannerIconPixmap(PlannerIcon::Send, dark ? palette::brown100 : palette::brown, 22, 2.0,
+                                           textDirection(english))));
     send_->setLayoutDirection(layoutDirection());
     update();
 }
@@ -88,7 +88,7 @@ void QuickTaskBar::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     p.fillPath(path, dark_ ? QColor(0, 0, 0, int(0.26 * 255)) : QColor(255, 255, 255, int(0.9 * 255)));
-    p.setPen(QPen(QColor(0x79, 0x55, 0x48, 60), 1));
+    p.setPen(QPen(palette::withAlpha(palette::brown500, 60), 1));
     p.drawPath(path);
 }
 
@@ -177,8 +177,8 @@ void TasksPage::onFold(int row) {
 void TasksPage::onCheck(int row) {
     const planner::TaskRow r = list_->rows()[std::size_t(row)];
     if (r.task->isGroup()) {
-        const planner::Bilingual message = planner::groupCheckMessage();
-        wallet::ui::NoticeBar::show(this, message.in(state_.isEnglish()), QColor(0x4E, 0x34, 0x2E), state_.dir());
+        const Bilingual message = planner::groupCheckMessage();
+        NoticeBar::show(this, message.in(state_.isEnglish()), NoticeTone::Plain, state_.dir());
         return;
     }
     state_.setState([&] { planner::toggleTask(*r.task, r.parent, todayKey()); });
@@ -194,7 +194,7 @@ void TasksPage::onTitle(int row, const QPoint& globalPos) {
     dialogs::ItemMenu menu;
     if (!r.parent)
         menu.extra.append({state_.t(QStringLiteral("إضافة مهام فرعية"), QStringLiteral("Add tasks inside")),
-                           plannerIcon(PlannerIcon::ListAdd, QColor(0x2E, 0x7D, 0x32), 18), [self, holds, r] {
+                           plannerIcon(PlannerIcon::ListAdd, palette::success, 18), [self, holds, r] {
                                if (holds(r.task))
                                    tasks_ui::addSubtasks(self->state_, self, r.task);
                            }});

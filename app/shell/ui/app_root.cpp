@@ -2,6 +2,7 @@
 
 #include "core/app_storage.h"
 
+#include "core/ui/palette.h"
 #include "shell/ui/notebook_screen_factory.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@
 #include <QStackedLayout>
 
 namespace {
-const QColor kScreenBackground(0xEC, 0xE7, 0xDC);
+const QColor kScreenBackground = palette::paperShade;
 }
 
 TarnwickApp::TarnwickApp(QWidget* parent) : QWidget(parent), stack_(new QStackedLayout(this)) {

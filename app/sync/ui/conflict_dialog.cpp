@@ -1,5 +1,7 @@
 #include "sync/ui/conflict_dialog.h"
 
+#include "core/bilingual.h"
+#include "core/ui/palette.h"
 #include "sync/apply_remote.h"
 
 #include <QFrame>
@@ -36,9 +38,11 @@ QFrame* versionBox(const QString& heading, const QString& summary, const QColor&
 } // namespace
 
 ConflictDialog::ConflictDialog(const SyncConflict& conflict, bool isEnglish, QWidget* parent) : QDialog(parent) {
-    auto t = [isEnglish](const char* ar, const char* en) { return QString::fromUtf8(isEnglish ? en : ar); };
+    auto t = [isEnglish](const char* ar, const char* en) {
+        return pick(isEnglish, QString::fromUtf8(ar), QString::fromUtf8(en));
+    };
     setModal(true);
-    setLayoutDirection(isEnglish ? Qt::LeftToRight : Qt::RightToLeft);
+    setLayoutDirection(textDirection(isEnglish));
     setWindowTitle(t("تعديل على جهازين", "Changed on two devices"));
     setFixedWidth(kWidth);
 
@@ -67,10 +71,10 @@ ConflictDialog::ConflictDialog(const SyncConflict& conflict, bool isEnglish, QWi
     auto* mine = new QPushButton(t("احتفظ بنسخة هذا الجهاز", "Keep this device's"), this);
     mine->setObjectName(QStringLiteral("keepMine"));
     mine->setDefault(true);
-    mine->setStyleSheet(
-        QStringLiteral("QPushButton { background: #1565C0; color: white; border-radius: 6px; padding: 6px 14px; }"));
-    other->setStyleSheet(QStringLiteral(
-        "QPushButton { border: 1px solid #1565C0; color: #1565C0; border-radius: 6px; padding: 6px 14px; }"));
+    mine->setStyleSheet(paletteSheet(
+        QStringLiteral("QPushButton { background: @linkBlue; color: white; border-radius: 6px; padding: 6px 14px; }")));
+    other->setStyleSheet(paletteSheet(QStringLiteral(
+        "QPushButton { border: 1px solid @linkBlue; color: @linkBlue; border-radius: 6px; padding: 6px 14px; }")));
     buttons->addStretch();
     buttons->addWidget(other);
     buttons->addWidget(mine);

@@ -1,36 +1,15 @@
 #include "sync/ui/sync_screen_link.h"
 
 #include "core/screen_state.h"
+#include "core/ui/notice_bar.h"
 #include "sync/screen_sync.h"
 #include "sync/ui/conflict_dialog.h"
 #include "sync/velmora_sync.h"
 
-#include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <qcoro/qcorosignal.h>
-
-namespace {
-
-void showNotice(QWidget* screen, const QString& text, quint32 argb, int ms) {
-    auto* bar = new QLabel(text, screen);
-    bar->setObjectName(QStringLiteral("syncNotice"));
-    bar->setWordWrap(true);
-    bar->setAlignment(Qt::AlignCenter);
-    bar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; padding: 12px; border-radius: 6px; }")
-                           .arg(QColor::fromRgba(argb).name()));
-    const int width = qMin(screen->width() - 32, 640);
-    bar->setFixedWidth(qMax(width, 200));
-    bar->adjustSize();
-    bar->move((screen->width() - bar->width()) / 2, qMax(0, screen->height() - bar->height() - 24));
-    bar->show();
-    bar->raise();
-    QTimer::singleShot(ms, bar, &QObject::deleteLater);
-}
-
-} // namespace
 
 void attachSyncToScreen(QWidget* screen, TarnwickScreenState& state) {
     if (!appSync || !screen)
@@ -46,9 +25,9 @@ void attachSyncToScreen(QWidget* screen, TarnwickScreenState& state) {
         const auto result = co_await qCoro(dialog.data(), &QDialog::finished);
         co_return ConflictDialog::keepsMine(result);
     };
-    views.notice = [guard](const QString& text, quint32 argb, int ms) {
+    views.notice = [guard, &state](const QString& text, NoticeTone tone, int ms) {
         if (guard)
-            showNotice(guard, text, argb, ms);
+            NoticeBar::show(guard, text, tone, state.dir(), ms);
     };
     ScreenSync::attach(state, *appSync, std::move(views));
 }

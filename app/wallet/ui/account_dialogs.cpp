@@ -3,6 +3,9 @@
 #include "core/currency.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
+#include "core/ui/layout_tools.h"
 #include "core/ui/line_icons.h"
 #include "core/ui/paper_dialog.h"
 #include "core/ui/paper_theme.h"
@@ -11,7 +14,6 @@
 #include "wallet/amounts.h"
 #include "wallet/ui/money_dialogs.h"
 #include "wallet/ui/wallet_icons.h"
-#include "wallet/ui/wallet_widgets.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,17 +27,6 @@
 namespace wallet::ui {
 namespace {
 
-WalletAccount* accountById(NotebookData& data, const QString& id) {
-    for (const auto& account : data.accounts)
-        if (account->id == id)
-            return account.get();
-    return nullptr;
-}
-
-void warnText(QWidget* context, const TarnwickScreenState& state, const Bilingual& text) {
-    dialogs::warn(context, state.isEnglish(), text.ar, text.en);
-}
-
 // The first savings code's ref; savings are never empty, but a damaged document must not crash the menu.
 QString firstSavingsRef(const NotebookData& data) {
     return savingsRef(data.savings.empty() ? QStringLiteral("USD") : data.savings.begin()->first);
@@ -46,7 +37,7 @@ QString firstAccountName(const NotebookData& data) {
 }
 
 QString currencyItem(const WorldCurrency& c, bool english, const QString& separator) {
-    return c.symbol + separator + (english ? c.nameEn : c.nameAr);
+    return c.symbol + separator + pick(english, c.nameAr, c.nameEn);
 }
 
 } // namespace
@@ -56,7 +47,7 @@ void showAddAccountDialog(TarnwickScreenState& state, QWidget* context) {
     auto* dialog = new PaperDialog(context, state.dir());
     dialog->setObjectName(QStringLiteral("addAccountDialog"));
     dialog->setTitle(QPixmap(),
-                     en ? QStringLiteral("➕ Add New Financial Account") : QStringLiteral("➕ إضافة حساب مالي جديد"));
+                     pick(en, QStringLiteral("➕ إضافة حساب مالي جديد"), QStringLiteral("➕ Add New Financial Account")));
     auto* name = textField(QStringLiteral("accountName"), dialog);
     auto* currency = picker(QStringLiteral("accountCurrency"), dialog);
     for (const WorldCurrency& c : worldCurrencies())
@@ -65,37 +56,35 @@ void showAddAccountDialog(TarnwickScreenState& state, QWidget* context) {
     auto* balance = amountField(QStringLiteral("accountBalance"), dialog);
     balance->setText(QStringLiteral("0"));
     addLabelled(dialog->body(),
-                en ? QStringLiteral("Account Name (e.g. Cash, Bank, Savings...)")
-                   : QStringLiteral("اسم الحساب (مثال: كاش الجيب، حساب البنك...)"),
+                pick(en, QStringLiteral("اسم الحساب (مثال: كاش الجيب، حساب البنك...)"),
+                     QStringLiteral("Account Name (e.g. Cash, Bank, Savings...)")),
                 name);
     addLabelled(dialog->body(),
-                en ? QStringLiteral("Select Currency") : QStringLiteral("اختر العملة (من عملات العالم)"), currency);
+                pick(en, QStringLiteral("اختر العملة (من عملات العالم)"), QStringLiteral("Select Currency")), currency);
     QLabel* balanceLabel = addLabelled(dialog->body(), QString(), balance);
     auto relabel = [=] {
         const QString& symbol = currencyByCode(currency->currentData().toString()).symbol;
-        balanceLabel->setText((en ? QStringLiteral("Initial Balance (") : QStringLiteral("الرصيد الافتتاحي (")) +
+        balanceLabel->setText((pick(en, QStringLiteral("الرصيد الافتتاحي ("), QStringLiteral("Initial Balance ("))) +
                               symbol + u')');
     };
     relabel();
     QObject::connect(currency, &QComboBox::currentIndexChanged, dialog, relabel);
 
-    auto* cancel = plainButton(en ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"), dialog);
+    dialog->addCancelButton(en);
     auto* add =
-        filledButton(en ? QStringLiteral("Add Account") : QStringLiteral("إضافة الحساب"), palette::brown, dialog);
-    add->setObjectName(QStringLiteral("accountAdd"));
-    dialog->buttons()->addWidget(cancel);
-    dialog->buttons()->addWidget(add);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &PaperDialog::reject);
+        named(dialog->addButton(filledButton(pick(en, QStringLiteral("إضافة الحساب"), QStringLiteral("Add Account")),
+                                             palette::brown, dialog)),
+              QStringLiteral("accountAdd"));
     const QPointer<TarnwickScreenState> statePtr(&state);
     auto save = [=] {
         if (!statePtr)
             return dialog->reject();
         TarnwickScreenState& s = *statePtr;
         if (auto problem = accountNameProblem(s.data(), name->text()))
-            return warnText(dialog, s, *problem);
+            return dialogs::warn(dialog, s.isEnglish(), *problem);
         const auto initial = initialBalance(balance->text());
         if (!initial)
-            return warnText(dialog, s, warnings::badAmount());
+            return dialogs::warn(dialog, s.isEnglish(), warnings::badAmount());
         const WorldCurrency& picked = currencyByCode(currency->currentData().toString());
         s.setState([&] { addAccount(s.data(), name->text(), picked, *initial); });
         dialog->accept();
@@ -134,7 +123,7 @@ void showRenameAccountDialog(TarnwickScreenState& state, QWidget* context, const
         layout->setContentsMargins(0, 0, 0, 0);
         auto* edit = textField(QStringLiteral("renameAccountName"), box);
         edit->setText(*name);
-        addLabelled(layout, en ? QStringLiteral("Account Name") : QStringLiteral("اسم الحساب"), edit);
+        addLabelled(layout, pick(en, QStringLiteral("اسم الحساب"), QStringLiteral("Account Name")), edit);
         QObject::connect(edit, &QLineEdit::textChanged, box, [name](const QString& t) { *name = t; });
         edit->setFocus();
         return box;
@@ -148,7 +137,7 @@ void showRenameAccountDialog(TarnwickScreenState& state, QWidget* context, const
         if (!current)
             return dialogs::SaveOutcome::Saved;
         if (auto problem = accountNameProblem(s.data(), *name, current)) {
-            warnText(dialogContext, s, *problem);
+            dialogs::warn(dialogContext, s.isEnglish(), *problem);
             return dialogs::SaveOutcome::Refused;
         }
         s.setState([&] { renameAccount(s.data(), *current, *name); });
@@ -163,7 +152,7 @@ void confirmDeleteAccount(TarnwickScreenState& state, QWidget* context, const QS
     if (!account)
         return;
     if (state.data().accounts.size() <= 1)
-        return warnText(context, state, warnings::lastAccount());
+        return dialogs::warn(context, state.isEnglish(), warnings::lastAccount());
     const Bilingual message = deleteAccountMessage(*account, accountLinks(state.data(), *account));
     const QPointer<TarnwickScreenState> statePtr(&state);
     dialogs::confirmDelete(context, state.isEnglish(), message.ar, message.en, [statePtr, accountId](bool yes) {
@@ -181,29 +170,29 @@ void showSavingsMenu(TarnwickScreenState& state, QWidget* context, const QPoint&
     const bool en = state.isEnglish();
     const QPointer<TarnwickScreenState> statePtr(&state);
     const QPointer<QWidget> ctx(context);
-    const QColor green(0x2E, 0x7D, 0x32);
+    const QColor green = palette::success;
     dialogs::ItemMenu menu;
-    menu.extra.append({en ? QStringLiteral("Move money to savings") : QStringLiteral("تحويل إلى المدخرات"),
+    menu.extra.append({pick(en, QStringLiteral("تحويل إلى المدخرات"), QStringLiteral("Move money to savings")),
                        walletIcon(WalletIcon::DownCircle, green, 18), [statePtr, ctx] {
                            if (!statePtr)
                                return;
                            const NotebookData& d = statePtr->data();
                            showTransferDialog(*statePtr, ctx, std::nullopt, firstAccountName(d), firstSavingsRef(d));
                        }});
-    menu.extra.append({en ? QStringLiteral("Withdraw from savings") : QStringLiteral("سحب من المدخرات"),
+    menu.extra.append({pick(en, QStringLiteral("سحب من المدخرات"), QStringLiteral("Withdraw from savings")),
                        walletIcon(WalletIcon::UpCircle, green, 18), [statePtr, ctx] {
                            if (!statePtr)
                                return;
                            const NotebookData& d = statePtr->data();
                            showTransferDialog(*statePtr, ctx, std::nullopt, firstSavingsRef(d), firstAccountName(d));
                        }});
-    menu.extra.append({en ? QStringLiteral("Add a currency") : QStringLiteral("إضافة عملة إلى المدخرات"),
+    menu.extra.append({pick(en, QStringLiteral("إضافة عملة إلى المدخرات"), QStringLiteral("Add a currency")),
                        walletIcon(WalletIcon::Plus, green, 18), [statePtr, ctx] {
                            if (statePtr)
                                showAddSavingsCurrencyDialog(*statePtr, ctx);
                        }});
     if (canRemoveEmptySavings(state.data()))
-        menu.extra.append({en ? QStringLiteral("Remove an empty currency") : QStringLiteral("إزالة عملة فارغة"),
+        menu.extra.append({pick(en, QStringLiteral("إزالة عملة فارغة"), QStringLiteral("Remove an empty currency")),
                            lineIconIcon(LineIcon::Delete, green, 18), [statePtr, ctx] {
                                if (statePtr)
                                    showRemoveEmptySavingsDialog(*statePtr, ctx);
@@ -225,7 +214,7 @@ void showAddSavingsCurrencyDialog(TarnwickScreenState& state, QWidget* context) 
         for (const WorldCurrency* c : candidates)
             combo->addItem(currencyItem(*c, en, QStringLiteral("  ")), c->code);
         combo->setCurrentIndex(combo->findData(*picked));
-        addLabelled(layout, en ? QStringLiteral("Currency") : QStringLiteral("العملة"), combo);
+        addLabelled(layout, pick(en, QStringLiteral("العملة"), QStringLiteral("Currency")), combo);
         QObject::connect(combo, &QComboBox::currentIndexChanged, box,
                          [combo, picked] { *picked = combo->currentData().toString(); });
         return box;
@@ -244,14 +233,15 @@ void showRemoveEmptySavingsDialog(TarnwickScreenState& state, QWidget* context) 
     const bool en = state.isEnglish();
     auto* dialog = new PaperDialog(context, state.dir());
     dialog->setObjectName(QStringLiteral("removeSavingsDialog"));
-    dialog->setTitle(QPixmap(), en ? QStringLiteral("Remove an empty savings currency")
-                                   : QStringLiteral("إزالة عملة فارغة من المدخرات"));
+    dialog->setTitle(QPixmap(), pick(en, QStringLiteral("إزالة عملة فارغة من المدخرات"),
+                                     QStringLiteral("Remove an empty savings currency")));
     const QPointer<TarnwickScreenState> statePtr(&state);
     for (const QString& code : emptySavingsCodes(state.data())) {
         auto* option = plainButton(currencyItem(currencyByCode(code), en, QStringLiteral("  ")), dialog);
         option->setObjectName(QStringLiteral("removeSavings_") + code);
-        option->setStyleSheet(option->styleSheet() + QStringLiteral("QPushButton { text-align: %1; }")
-                                                         .arg(en ? QStringLiteral("left") : QStringLiteral("right")));
+        option->setStyleSheet(option->styleSheet() +
+                              QStringLiteral("QPushButton { text-align: %1; }")
+                                  .arg(pick(en, QStringLiteral("right"), QStringLiteral("left"))));
         dialog->body()->addWidget(option);
         QObject::connect(option, &QPushButton::clicked, dialog, [dialog, statePtr, code] {
             if (statePtr)

@@ -1,7 +1,11 @@
 #include "wallet/ui/date_pickers.h"
 
+#include "core/bilingual.h"
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
+#include "core/ui/layout_tools.h"
+#include "core/ui/palette.h"
 #include "core/ui/paper_dialog.h"
-#include "wallet/ui/wallet_widgets.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -28,25 +32,23 @@ QCalendarWidget* calendar(const QString& objectName, const QDate& day, const QDa
     c->setSelectedDate(clampDay(day, first, last));
     c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     c->setGridVisible(false);
-    c->setStyleSheet(QStringLiteral("QCalendarWidget QWidget { alternate-background-color: #F3ECE0; }"
-                                    "QCalendarWidget QAbstractItemView { selection-background-color: #5D4037;"
-                                    " selection-color: white; }"));
+    c->setStyleSheet(
+        paletteSheet(QStringLiteral("QCalendarWidget QWidget { alternate-background-color: @paleCream; }"
+                                    "QCalendarWidget QAbstractItemView { selection-background-color: @brown;"
+                                    " selection-color: white; }")));
     c->setMinimumSize(236, 210);
     return c;
 }
 
 PaperDialog* pickerDialog(QWidget* context, bool english, const QString& titleAr, const QString& titleEn,
                           QPushButton** ok) {
-    auto* dialog = new PaperDialog(context, english ? Qt::LeftToRight : Qt::RightToLeft);
+    auto* dialog = new PaperDialog(context, textDirection(english));
     dialog->setObjectName(QStringLiteral("datePickerDialog"));
-    dialog->setTitle({}, english ? titleEn : titleAr);
-    auto* cancel = plainButton(english ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"), dialog);
-    cancel->setObjectName(QStringLiteral("datePickerCancel"));
-    *ok = filledButton(english ? QStringLiteral("OK") : QStringLiteral("موافق"), QColor(0x5D, 0x40, 0x37), dialog);
-    (*ok)->setObjectName(QStringLiteral("datePickerOk"));
-    dialog->buttons()->addWidget(cancel);
-    dialog->buttons()->addWidget(*ok);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &PaperDialog::reject);
+    dialog->setTitle({}, pick(english, titleAr, titleEn));
+    named(dialog->addCancelButton(english), QStringLiteral("datePickerCancel"));
+    *ok = named(dialog->addButton(
+                    filledButton(pick(english, QStringLiteral("موافق"), QStringLiteral("OK")), palette::brown, dialog)),
+                QStringLiteral("datePickerOk"));
     QObject::connect(*ok, &QPushButton::clicked, dialog, &PaperDialog::accept);
     return dialog;
 }
@@ -78,14 +80,14 @@ void pickDayRange(QWidget* context, bool english, const DayRange& initial, const
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
     QCalendarWidget* calendars[2];
-    const QString labels[2][2] = {{QStringLiteral("من"), QStringLiteral("From")},
-                                  {QStringLiteral("إلى"), QStringLiteral("To")}};
+    const Bilingual labels[2] = {{QStringLiteral("من"), QStringLiteral("From")},
+                                 {QStringLiteral("إلى"), QStringLiteral("To")}};
     const QDate days[2] = {initial.from, initial.to};
     const QString names[2] = {QStringLiteral("fromCalendar"), QStringLiteral("toCalendar")};
     for (int i = 0; i < 2; ++i) {
         auto* column = new QVBoxLayout;
-        auto* label = new QLabel(labels[i][english ? 1 : 0]);
-        label->setStyleSheet(QStringLiteral("color: #5D4037; font-weight: 700;"));
+        auto* label = new QLabel(labels[i].in(english));
+        label->setStyleSheet(paletteSheet(QStringLiteral("color: @brown; font-weight: 700;")));
         calendars[i] = calendar(names[i], days[i], first, last, dialog);
         column->addWidget(label);
         column->addWidget(calendars[i]);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/palette.h"
+
 #include <QColor>
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -21,7 +23,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    QColor ink_{0x2C, 0x25, 0x20};
+    QColor ink_{palette::paperInk};
 };
 
 // The history list of the wallet: scrolls by itself and builds only the lines in view. A click on a line asks
@@ -50,10 +52,10 @@ private:
 
 // Colours of the kinds of money movement.
 namespace kindColors {
-inline const QColor transfer{0x1E, 0x88, 0xE5};
-inline const QColor installment{0xFF, 0xA0, 0x00};
-inline const QColor expense{0xE5, 0x39, 0x35};
-inline const QColor deposit{0x43, 0xA0, 0x47};
+inline const QColor transfer{palette::blue};
+inline const QColor installment{palette::amberDeep};
+inline const QColor expense{palette::red600};
+inline const QColor deposit{palette::green};
 } // namespace kindColors
 
 } // namespace wallet

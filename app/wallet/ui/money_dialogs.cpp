@@ -2,6 +2,9 @@
 
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
+#include "core/ui/layout_tools.h"
 #include "core/ui/paper_dialog.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/shared_dialogs.h"
@@ -10,7 +13,6 @@
 #include "wallet/transactions.h"
 #include "wallet/transfer_form.h"
 #include "wallet/ui/wallet_icons.h"
-#include "wallet/ui/wallet_widgets.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -25,22 +27,11 @@
 namespace wallet::ui {
 namespace {
 
-WalletAccount* accountById(NotebookData& data, const QString& id) {
-    for (const auto& account : data.accounts)
-        if (account->id == id)
-            return account.get();
-    return nullptr;
-}
-
 WalletTransaction* txById(NotebookData& data, const QString& id) {
     for (const auto& tx : data.transactions)
         if (tx->id == id)
             return tx.get();
     return nullptr;
-}
-
-void warnText(QWidget* context, const TarnwickScreenState& state, const Bilingual& text) {
-    dialogs::warn(context, state.isEnglish(), text.ar, text.en);
 }
 
 QPixmap iconPixmap(WalletIcon icon, const QColor& color) {
@@ -82,12 +73,9 @@ void showMoneyDialog(TarnwickScreenState& state, QWidget* context, const MoneyDi
     relabel();
     QObject::connect(accounts, &QComboBox::currentIndexChanged, dialog, relabel);
 
-    auto* cancel = plainButton(en ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"), dialog);
-    auto* confirm = filledButton(texts.confirm.in(en), texts.color, dialog);
-    confirm->setObjectName(texts.prefix + QStringLiteral("Confirm"));
-    dialog->buttons()->addWidget(cancel);
-    dialog->buttons()->addWidget(confirm);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &PaperDialog::reject);
+    dialog->addCancelButton(en);
+    auto* confirm = named(dialog->addButton(filledButton(texts.confirm.in(en), texts.color, dialog)),
+                          texts.prefix + QStringLiteral("Confirm"));
     auto save = [=] {
         if (!statePtr)
             return dialog->reject();
@@ -95,7 +83,7 @@ void showMoneyDialog(TarnwickScreenState& state, QWidget* context, const MoneyDi
         const AmountCheck check =
             expense ? checkExpense(text->text(), amount->text()) : checkDeposit(text->text(), amount->text());
         if (check.problem)
-            return warnText(dialog, s, *check.problem);
+            return dialogs::warn(dialog, s.isEnglish(), *check.problem);
         WalletAccount* account = accountById(s.data(), accounts->currentData().toString());
         if (account) {
             s.setState([&] {
@@ -120,7 +108,7 @@ void showExpenseDialog(TarnwickScreenState& state, QWidget* context) {
     showMoneyDialog(
         state, context,
         {WalletIcon::Minus,
-         QColor(0xE5, 0x39, 0x35),
+         palette::red600,
          {QStringLiteral("تسجيل مصروف"), QStringLiteral("Record Expense")},
          {QStringLiteral("الحساب المسحوب منه"), QStringLiteral("Account")},
          {QStringLiteral("النوع (مشتريات، ملابس، صيانة...)"),
@@ -138,7 +126,7 @@ void showDepositDialog(TarnwickScreenState& state, QWidget* context) {
     showMoneyDialog(
         state, context,
         {WalletIcon::Plus,
-         green,
+         palette::green,
          {QStringLiteral("إيداع رصيد"), QStringLiteral("Deposit Funds")},
          {QStringLiteral("نوع / اسم الحساب المودَع فيه"), QStringLiteral("Target Account")},
          {QStringLiteral("المصدر (راتب الشهر، بيع، أرباح...)"), QStringLiteral("Source (Salary, Sale, Profit...)")},
@@ -148,7 +136,7 @@ void showDepositDialog(TarnwickScreenState& state, QWidget* context) {
                               QStringLiteral("Deposit Amount (") + symbol + u')'};
          },
          [](const WalletAccount& a, bool en) {
-             return a.name + QStringLiteral(" (") + (en ? a.currency->nameEn : a.currency->nameAr) + u')';
+             return a.name + QStringLiteral(" (") + pick(en, a.currency->nameAr, a.currency->nameEn) + u')';
          },
          QStringLiteral("deposit")},
         false);
@@ -160,8 +148,8 @@ void showTransferDialog(TarnwickScreenState& state, QWidget* context, std::optio
     auto form = std::make_shared<TransferForm>(state.data(), amount, from, to);
     auto* dialog = new PaperDialog(context, state.dir());
     dialog->setObjectName(QStringLiteral("transferDialog"));
-    dialog->setTitle(iconPixmap(WalletIcon::Swap, blue),
-                     en ? QStringLiteral("Transfer Between Accounts") : QStringLiteral("تحويل بين الحسابات"));
+    dialog->setTitle(iconPixmap(WalletIcon::Swap, palette::blue),
+                     pick(en, QStringLiteral("تحويل بين الحسابات"), QStringLiteral("Transfer Between Accounts")));
 
     auto* fromPicker = picker(QStringLiteral("transferFrom"), dialog);
     auto* toPicker = picker(QStringLiteral("transferTo"), dialog);
@@ -171,10 +159,10 @@ void showTransferDialog(TarnwickScreenState& state, QWidget* context, std::optio
     rateLine->setObjectName(QStringLiteral("transferRateLine"));
     rateLine->setWordWrap(true);
     rateLine->setMaximumWidth(400);
-    rateLine->setStyleSheet(QStringLiteral("color: #6D5F55; font-size: 12px;"));
+    rateLine->setStyleSheet(paletteSheet(QStringLiteral("color: @mutedInk; font-size: 12px;")));
 
-    addLabelled(dialog->body(), en ? QStringLiteral("From") : QStringLiteral("من"), fromPicker);
-    addLabelled(dialog->body(), en ? QStringLiteral("To") : QStringLiteral("إلى"), toPicker);
+    addLabelled(dialog->body(), pick(en, QStringLiteral("من"), QStringLiteral("From")), fromPicker);
+    addLabelled(dialog->body(), pick(en, QStringLiteral("إلى"), QStringLiteral("To")), toPicker);
     QLabel* sentLabel = addLabelled(dialog->body(), QString(), sent);
     QLabel* receivedLabel = addLabelled(dialog->body(), QString(), received);
     dialog->body()->addWidget(rateLine);
@@ -220,12 +208,11 @@ void showTransferDialog(TarnwickScreenState& state, QWidget* context, std::optio
     QObject::connect(received, &QLineEdit::textEdited, dialog,
                      [=](const QString& text) { form->setReceivedText(text); });
 
-    auto* cancel = plainButton(en ? QStringLiteral("Cancel") : QStringLiteral("إلغاء"), dialog);
-    auto* confirm = filledButton(en ? QStringLiteral("Transfer") : QStringLiteral("تأكيد التحويل"), blue, dialog);
-    confirm->setObjectName(QStringLiteral("transferConfirm"));
-    dialog->buttons()->addWidget(cancel);
-    dialog->buttons()->addWidget(confirm);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &PaperDialog::reject);
+    dialog->addCancelButton(en);
+    auto* confirm =
+        named(dialog->addButton(filledButton(pick(en, QStringLiteral("تأكيد التحويل"), QStringLiteral("Transfer")),
+                                             palette::blue, dialog)),
+              QStringLiteral("transferConfirm"));
     const QPointer<TarnwickScreenState> statePtr(&state);
     auto save = [=] {
         if (!statePtr)
@@ -233,7 +220,7 @@ void showTransferDialog(TarnwickScreenState& state, QWidget* context, std::optio
         TarnwickScreenState& s = *statePtr;
         const TransferForm::Checked checked = form->check();
         if (checked.problem)
-            return warnText(dialog, s, *checked.problem);
+            return dialogs::warn(dialog, s.isEnglish(), *checked.problem);
         s.setState([&] {
             recordTransfer(s.data(), form->from(), form->to(), checked.sent, checked.received, todayStamp(),
                            s.isEnglish());
@@ -257,11 +244,11 @@ void showHistoryMenu(TarnwickScreenState& state, QWidget* context, const QString
     const QPointer<QWidget> ctx(context);
     dialogs::ItemMenu menu;
     if (const InstallmentPlan* plan = planOfTx(state.data(), *tx)) {
-        menu.disabledNote =
-            en ? QStringLiteral("This is an installment payment") : QStringLiteral("هذه دفعة قسط، تُعدَّل من \"أقساطي\"");
+        menu.disabledNote = pick(en, QStringLiteral("هذه دفعة قسط، تُعدَّل من \"أقساطي\""),
+                                 QStringLiteral("This is an installment payment"));
         const QString planId = plan->id;
-        menu.extra.append({en ? QStringLiteral("Open installment") : QStringLiteral("فتح القسط"),
-                           walletIcon(WalletIcon::Repeat, QColor(0x2E, 0x7D, 0x32), 18), [openPlan, planId] {
+        menu.extra.append({pick(en, QStringLiteral("فتح القسط"), QStringLiteral("Open installment")),
+                           walletIcon(WalletIcon::Repeat, palette::success, 18), [openPlan, planId] {
                                if (openPlan)
                                    openPlan(planId);
                            }});
@@ -296,8 +283,9 @@ void showEditTransactionDialog(TarnwickScreenState& state, QWidget* context, con
         titleEdit->setText(*title);
         auto* amountEdit = amountField(QStringLiteral("editAmount"), box);
         amountEdit->setText(*amount);
-        addLabelled(layout, en ? QStringLiteral("Description") : QStringLiteral("الوصف"), titleEdit);
-        addLabelled(layout, (en ? QStringLiteral("Amount (") : QStringLiteral("المبلغ (")) + symbol + u')', amountEdit);
+        addLabelled(layout, pick(en, QStringLiteral("الوصف"), QStringLiteral("Description")), titleEdit);
+        addLabelled(layout, (pick(en, QStringLiteral("المبلغ ("), QStringLiteral("Amount ("))) + symbol + u')',
+                    amountEdit);
         QObject::connect(titleEdit, &QLineEdit::textChanged, box, [title](const QString& t) { *title = t; });
         QObject::connect(amountEdit, &QLineEdit::textChanged, box, [amount](const QString& t) { *amount = t; });
         return box;
@@ -309,7 +297,7 @@ void showEditTransactionDialog(TarnwickScreenState& state, QWidget* context, con
         TarnwickScreenState& s = *statePtr;
         const AmountCheck check = checkEdit(*title, *amount);
         if (check.problem) {
-            warnText(dialogContext, s, *check.problem);
+            dialogs::warn(dialogContext, s.isEnglish(), *check.problem);
             return dialogs::SaveOutcome::Refused;
         }
         if (WalletTransaction* current = txById(s.data(), txId))

@@ -2,6 +2,7 @@
 
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/ui/palette.h"
 #include "wallet/ui/plan_dialogs.h"
 
 #include <QHBoxLayout>
@@ -19,13 +20,13 @@ namespace wallet::ui {
 QColor planStateColor(PlanState state) {
     switch (state) {
     case PlanState::FullyPaid:
-        return {0x2E, 0x7D, 0x32};
+        return {palette::success};
     case PlanState::Overdue:
-        return {0xE5, 0x39, 0x35};
+        return {palette::red600};
     case PlanState::Open:
         break;
     }
-    return {0xFF, 0xA0, 0x00};
+    return {palette::amberDeep};
 }
 
 PlanBox::PlanBox(Content content, const QColor& ink, QWidget* parent)
@@ -44,7 +45,7 @@ void PlanBox::paintEvent(QPaintEvent*) {
     const bool overdue = content_.state == PlanState::Overdue;
     const bool darkPaper = ink_.lightness() > 128;
 
-    QColor fill = darkPaper ? QColor(0x3A, 0x34, 0x2E) : QColor(0xFF, 0xFD, 0xF8);
+    QColor fill = darkPaper ? palette::darkCard : palette::cardPaper;
     QColor tint = accent;
     tint.setAlpha(hovered_ ? 46 : 30);
     const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
@@ -52,7 +53,7 @@ void PlanBox::paintEvent(QPaintEvent*) {
     p.setBrush(fill);
     p.drawRoundedRect(box, 12, 12);
     p.setBrush(tint);
-    p.setPen(QPen(hasFocus() ? QColor(0x5D, 0x40, 0x37) : accent, overdue ? 2.6 : 1.2));
+    p.setPen(QPen(hasFocus() ? palette::brown : accent, overdue ? 2.6 : 1.2));
     p.drawRoundedRect(box, 12, 12);
 
     const QRect r = rect().adjusted(12, 9, -12, -9);
@@ -112,7 +113,7 @@ QWidget* makeInstallmentsSection(TarnwickScreenState& state, const QColor& ink, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    auto* heading = new QLabel(en ? QStringLiteral("📅 My Installments:") : QStringLiteral("📅 أقساطي:"), section);
+    auto* heading = new QLabel(pick(en, QStringLiteral("📅 أقساطي:"), QStringLiteral("📅 My Installments:")), section);
     heading->setObjectName(QStringLiteral("installmentsHeading"));
     heading->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(ink.name()));
     column->addWidget(heading);

@@ -2,7 +2,11 @@
 
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
+#include "core/ui/layout_tools.h"
 #include "core/ui/line_icons.h"
+#include "core/ui/notice_bar.h"
 #include "core/ui/paper_dialog.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/shared_dialogs.h"
@@ -10,10 +14,8 @@
 #include "wallet/installments.h"
 #include "wallet/plan_form.h"
 #include "wallet/ui/date_pickers.h"
-#include "wallet/ui/notice.h"
 #include "wallet/ui/plan_boxes.h"
 #include "wallet/ui/wallet_icons.h"
-#include "wallet/ui/wallet_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,30 +33,8 @@
 namespace wallet::ui {
 namespace {
 
-const QColor kRed{0xC6, 0x28, 0x28};
-const QColor kGreen{0x2E, 0x7D, 0x32};
-const QColor kBrown{0x5D, 0x40, 0x37};
-const QColor kPlainNotice{0x45, 0x3A, 0x35};
-
-QString pick(const TarnwickScreenState& state, const Bilingual& text) {
-    return text.in(state.isEnglish());
-}
-
 InstallmentPlan* findPlan(TarnwickScreenState* state, const QString& planId) {
     return state ? planById(state->data(), planId) : nullptr;
-}
-
-// Removes a layout's widgets after the current event: a click may still be running inside one of them.
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
 }
 
 QLabel* wrappedLabel(const QString& text, QWidget* parent) {
@@ -89,14 +69,15 @@ QWidget* paymentRow(const TarnwickScreenState& state, const PlanForm& form, int 
     auto* number = new QLabel(QString::number(index + 1), row);
     number->setAlignment(Qt::AlignCenter);
     number->setFixedSize(24, 24);
-    number->setStyleSheet(QStringLiteral("background: rgba(255,160,0,0.22); color: #5D4037; border-radius: 12px;"
-                                         " font-weight: 700;"));
+    number->setStyleSheet(
+        paletteSheet(QStringLiteral("background: rgba(255,160,0,0.22); color: @brown; border-radius: 12px;"
+                                    " font-weight: 700;")));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* amount = new QLabel(pick(state, form.paymentLine(index)), row);
-    amount->setStyleSheet(QStringLiteral("color: #2C2520; font-weight: 600;"));
-    auto* due = new QLabel(pick(state, form.dueLine(index)), row);
-    due->setStyleSheet(QStringLiteral("color: #6D625A; font-size: 12px;"));
+    auto* amount = new QLabel(form.paymentLine(index).in(state.isEnglish()), row);
+    amount->setStyleSheet(paletteSheet(QStringLiteral("color: @paperInk; font-weight: 600;")));
+    auto* due = new QLabel(form.dueLine(index).in(state.isEnglish()), row);
+    due->setStyleSheet(paletteSheet(QStringLiteral("color: @mutedInk; font-size: 12px;")));
     texts->addWidget(amount);
     texts->addWidget(due);
     auto* del = new QToolButton(row);
@@ -114,12 +95,12 @@ QWidget* paymentRow(const TarnwickScreenState& state, const PlanForm& form, int 
 
 void redrawAddPlan(TarnwickScreenState& state, const std::shared_ptr<AddPlanView>& view) {
     PlanForm& form = *view->form;
-    view->totalLabel->setText(pick(state, form.totalLabel()));
-    view->paymentLabel->setText(pick(state, form.paymentLabel()));
-    view->heading->setText(pick(state, form.paymentsHeading()));
-    view->sumLine->setText(pick(state, form.sumLine()));
-    view->sumLine->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 700;").arg((form.sumMatches() ? kGreen : kBrown).name()));
+    view->totalLabel->setText(form.totalLabel().in(state.isEnglish()));
+    view->paymentLabel->setText(form.paymentLabel().in(state.isEnglish()));
+    view->heading->setText(form.paymentsHeading().in(state.isEnglish()));
+    view->sumLine->setText(form.sumLine().in(state.isEnglish()));
+    view->sumLine->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;")
+                                     .arg((form.sumMatches() ? palette::success : palette::brown).name()));
     view->dueButton->setText(QStringLiteral("📅 ") + fmtDate(form.nextDue().date()));
     clearLayout(view->listLayout);
     const int count = int(form.payments().size());
@@ -149,7 +130,7 @@ void showInstallmentDialog(TarnwickScreenState& state, QWidget* context) {
     auto* dialog = new PaperDialog(context, state.dir());
     dialog->setObjectName(QStringLiteral("addPlanDialog"));
     dialog->setTitle(
-        walletIcon(WalletIcon::Repeat, amberButton, 26).pixmap(26, 26),
+        walletIcon(WalletIcon::Repeat, palette::amberDeep, 26).pixmap(26, 26),
         state.t(QStringLiteral("إضافة قسط / التزام مالي"), QStringLiteral("Add Installment / Commitment")));
     QVBoxLayout* body = dialog->body();
 
@@ -167,7 +148,7 @@ void showInstallmentDialog(TarnwickScreenState& state, QWidget* context) {
     auto* headingRow = new QHBoxLayout;
     view->heading = new QLabel(dialog);
     view->heading->setObjectName(QStringLiteral("planPaymentsHeading"));
-    view->heading->setStyleSheet(QStringLiteral("color: #5D4037; font-weight: 700;"));
+    view->heading->setStyleSheet(paletteSheet(QStringLiteral("color: @brown; font-weight: 700;")));
     view->sumLine = new QLabel(dialog);
     view->sumLine->setObjectName(QStringLiteral("planSumLine"));
     headingRow->addWidget(view->heading);
@@ -176,17 +157,18 @@ void showInstallmentDialog(TarnwickScreenState& state, QWidget* context) {
     body->addLayout(headingRow);
 
     view->paymentLabel = new QLabel(dialog);
-    view->paymentLabel->setStyleSheet(QStringLiteral("color: #5D4037; font-weight: 600;"));
+    view->paymentLabel->setStyleSheet(paletteSheet(QStringLiteral("color: @brown; font-weight: 600;")));
     body->addWidget(view->paymentLabel);
     auto* entryRow = new QHBoxLayout;
     entryRow->setSpacing(8);
     view->paymentField = amountField(QStringLiteral("planPaymentAmount"), dialog);
     view->paymentField->setMinimumWidth(140);
     view->paymentLabel->setBuddy(view->paymentField);
-    view->dueButton = outlinedButton(QString(), kBrown, dialog);
+    view->dueButton = outlinedButton(QString(), palette::brown, dialog);
     view->dueButton->setObjectName(QStringLiteral("planDueDate"));
     view->dueButton->setToolTip(state.t(QStringLiteral("تاريخ الاستحقاق"), QStringLiteral("Due Date")));
-    QPushButton* add = filledButton(state.t(QStringLiteral("إضافة"), QStringLiteral("Add")), amberButton, dialog);
+    QPushButton* add =
+        filledButton(state.t(QStringLiteral("إضافة"), QStringLiteral("Add")), palette::amberDeep, dialog);
     add->setObjectName(QStringLiteral("planAddPayment"));
     entryRow->addWidget(view->paymentField, 1);
     entryRow->addWidget(view->dueButton);
@@ -210,13 +192,11 @@ void showInstallmentDialog(TarnwickScreenState& state, QWidget* context) {
     view->listScroll->viewport()->setAutoFillBackground(false);
     body->addWidget(view->listScroll);
 
-    QPushButton* cancel = plainButton(state.t(QStringLiteral("إلغاء"), QStringLiteral("Cancel")), dialog);
-    cancel->setObjectName(QStringLiteral("planCancel"));
+    named(dialog->addCancelButton(state.isEnglish()), QStringLiteral("planCancel"));
     QPushButton* save =
-        filledButton(state.t(QStringLiteral("حفظ الأقساط"), QStringLiteral("Save Installments")), kBrown, dialog);
-    save->setObjectName(QStringLiteral("planSave"));
-    dialog->buttons()->addWidget(cancel);
-    dialog->buttons()->addWidget(save);
+        named(dialog->addButton(filledButton(
+                  state.t(QStringLiteral("حفظ الأقساط"), QStringLiteral("Save Installments")), palette::brown, dialog)),
+              QStringLiteral("planSave"));
 
     QPointer<TarnwickScreenState> guard(&state);
     auto redraw = [guard, view] {
@@ -248,9 +228,9 @@ void showInstallmentDialog(TarnwickScreenState& state, QWidget* context) {
         }
         const bool english = guard->isEnglish();
         if (problem->red)
-            dialogs::warn(dialog, english, problem->text.ar, problem->text.en);
+            dialogs::warn(dialog, english, problem->text);
         else
-            NoticeBar::show(dialog, problem->text.in(english), kPlainNotice, guard->dir());
+            NoticeBar::show(dialog, problem->text.in(english), NoticeTone::Plain, guard->dir());
     };
     QObject::connect(add, &QPushButton::clicked, dialog, addPayment);
     QObject::connect(view->paymentField, &QLineEdit::returnPressed, dialog, addPayment);
@@ -263,12 +243,11 @@ void showInstallmentDialog(TarnwickScreenState& state, QWidget* context) {
                     redraw();
                 });
     });
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &PaperDialog::reject);
     QObject::connect(save, &QPushButton::clicked, dialog, [guard, view, dialog] {
         if (!guard)
             return;
         if (const auto problem = view->form->saveProblem()) {
-            dialogs::warn(dialog, guard->isEnglish(), problem->ar, problem->en);
+            dialogs::warn(dialog, guard->isEnglish(), *problem);
             return;
         }
         guard->setState([&] { view->form->save(guard->data(), guard->isEnglish()); });
@@ -311,14 +290,14 @@ void setPaymentPaidAsking(TarnwickScreenState& state, QWidget* context, const QS
     dialog->setObjectName(QStringLiteral("unpayDialog"));
     dialog->setTitle(lineIconPixmap(LineIcon::Warning, palette::danger, 26),
                      state.t(QStringLiteral("هل أنت متأكد؟"), QStringLiteral("Are you sure?")));
-    QLabel* message = wrappedLabel(pick(state, unpayQuestion(state.data(), *plan, index)), dialog);
+    QLabel* message = wrappedLabel(unpayQuestion(state.data(), *plan, index).in(state.isEnglish()), dialog);
     message->setObjectName(QStringLiteral("unpayMessage"));
     message->setMinimumWidth(320);
-    message->setStyleSheet(QStringLiteral("color: #3E3530;"));
+    message->setStyleSheet(paletteSheet(QStringLiteral("color: @bodyInk;")));
     dialog->body()->addWidget(message);
     QPushButton* no = plainButton(state.t(QStringLiteral("لا، تراجع"), QStringLiteral("No, keep it")), dialog);
     no->setObjectName(QStringLiteral("unpayNo"));
-    QPushButton* yes = filledButton(pick(state, unpayConfirmLabel()), palette::danger, dialog);
+    QPushButton* yes = filledButton(unpayConfirmLabel().in(state.isEnglish()), palette::danger, dialog);
     yes->setObjectName(QStringLiteral("unpayYes"));
     dialog->buttons()->addWidget(no);
     dialog->buttons()->addWidget(yes);
@@ -352,7 +331,7 @@ void renamePlanDialog(TarnwickScreenState& state, QWidget* context, const QStrin
             QLineEdit* field = textField(QStringLiteral("planRenameField"), box);
             field->setText(*text);
             QObject::connect(field, &QLineEdit::textChanged, box, [text](const QString& t) { *text = t; });
-            addLabelled(layout, en ? QStringLiteral("Installment Title") : QStringLiteral("اسم القسط"), field);
+            addLabelled(layout, pick(en, QStringLiteral("اسم القسط"), QStringLiteral("Installment Title")), field);
             field->setFocus();
             return box;
         },
@@ -361,7 +340,7 @@ void renamePlanDialog(TarnwickScreenState& state, QWidget* context, const QStrin
                 return dialogs::SaveOutcome::Saved;
             if (text->trimmed().isEmpty()) {
                 const Bilingual w = warnings::installmentTitleEmpty();
-                dialogs::warn(dialogContext, guard->isEnglish(), w.ar, w.en);
+                dialogs::warn(dialogContext, guard->isEnglish(), w);
                 return dialogs::SaveOutcome::Refused;
             }
             if (InstallmentPlan* p = findPlan(guard, planId))
@@ -410,19 +389,21 @@ QWidget* checkRow(TarnwickScreenState& state, const InstallmentPlan& plan, int i
     auto* layout = new QVBoxLayout(row);
     layout->setContentsMargins(2, 4, 2, 4);
     layout->setSpacing(0);
-    auto* check = new QCheckBox(pick(state, paymentRowText(state.data(), plan, index)), row);
+    auto* check = new QCheckBox(paymentRowText(state.data(), plan, index).in(state.isEnglish()), row);
     check->setObjectName(QStringLiteral("paymentCheck%1").arg(index));
     check->setChecked(payment.isPaid);
     check->setCursor(Qt::PointingHandCursor);
     // Through the style sheet: the dialog's sheets would reset a font set on the widget when it is polished.
     check->setStyleSheet(QStringLiteral("QCheckBox { color: %1; font-weight: 600; text-decoration: %2; }")
-                             .arg(overdue          ? palette::danger.name()
-                                  : payment.isPaid ? "#8A8078"
-                                                   : "#2C2520",
+                             .arg((overdue          ? palette::danger
+                                   : payment.isPaid ? palette::greyInk
+                                                    : palette::paperInk)
+                                      .name(),
                                   payment.isPaid ? "line-through" : "none"));
-    auto* due = new QLabel(pick(state, paymentRowDue(plan, index, today)), row);
+    auto* due = new QLabel(paymentRowDue(plan, index, today).in(state.isEnglish()), row);
     due->setObjectName(QStringLiteral("paymentDue%1").arg(index));
-    due->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(overdue ? palette::danger.name() : "#6D625A"));
+    due->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px;").arg((overdue ? palette::danger : palette::mutedInk).name()));
     due->setContentsMargins(state.isEnglish() ? 26 : 0, 0, state.isEnglish() ? 0 : 26, 0);
     layout->addWidget(check);
     layout->addWidget(due);
@@ -445,9 +426,9 @@ void redrawDetails(TarnwickScreenState& state, PaperDialog* dialog, const Detail
         dialog->reject();
         return;
     }
-    dialog->setTitle(walletIcon(WalletIcon::Repeat, amberButton, 26).pixmap(26, 26),
+    dialog->setTitle(walletIcon(WalletIcon::Repeat, palette::amberDeep, 26).pixmap(26, 26),
                      QFontMetrics(dialog->font()).elidedText(plan->title, Qt::ElideRight, 380));
-    view.summary->setText(pick(state, planDetailsSummary(state.data(), *plan)));
+    view.summary->setText(planDetailsSummary(state.data(), *plan).in(state.isEnglish()));
     clearLayout(view.rows);
     const QDate today = state.now.date();
     for (int i = 0; i < int(plan->payments.size()); ++i)
@@ -470,7 +451,7 @@ void showPlanDetails(TarnwickScreenState& state, QWidget* context, const QString
     view->planId = planId;
     view->summary = wrappedLabel(QString(), dialog);
     view->summary->setObjectName(QStringLiteral("planDetailsSummary"));
-    view->summary->setStyleSheet(QStringLiteral("color: #3E3530; font-weight: 600;"));
+    view->summary->setStyleSheet(paletteSheet(QStringLiteral("color: @bodyInk; font-weight: 600;")));
     dialog->body()->addWidget(view->summary);
 
     view->scroll = new QScrollArea(dialog);
@@ -494,11 +475,13 @@ void showPlanDetails(TarnwickScreenState& state, QWidget* context, const QString
     QPushButton* del = plainButton(state.t(QStringLiteral("حذف القسط"), QStringLiteral("Delete")), dialog);
     del->setObjectName(QStringLiteral("planDelete"));
     del->setIcon(lineIconIcon(LineIcon::Delete, palette::danger, 18));
-    del->setStyleSheet(del->styleSheet().replace(QStringLiteral("color: #5D4037"), QStringLiteral("color: #C62828")));
+    del->setStyleSheet(del->styleSheet().replace(paletteSheet(QStringLiteral("color: @brown")),
+                                                 paletteSheet(QStringLiteral("color: @danger"))));
     QPushButton* rename = plainButton(state.t(QStringLiteral("تعديل الاسم"), QStringLiteral("Rename")), dialog);
     rename->setObjectName(QStringLiteral("planRename"));
     rename->setIcon(lineIconIcon(LineIcon::Edit, palette::brown, 18));
-    QPushButton* doneButton = filledButton(state.t(QStringLiteral("تم"), QStringLiteral("Done")), kBrown, dialog);
+    QPushButton* doneButton =
+        filledButton(state.t(QStringLiteral("تم"), QStringLiteral("Done")), palette::brown, dialog);
     doneButton->setObjectName(QStringLiteral("planDone"));
     dialog->buttons()->insertWidget(0, del); // at the start side, away from Done
     dialog->buttons()->addWidget(rename);

@@ -2,6 +2,10 @@
 
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
+#include "core/ui/layout_tools.h"
+#include "core/ui/palette.h"
 #include "core/ui/paper_dialog.h"
 #include "wallet/amounts.h"
 #include "wallet/rates.h"
@@ -9,7 +13,6 @@
 #include "wallet/ui/date_pickers.h"
 #include "wallet/ui/money_dialogs.h"
 #include "wallet/ui/wallet_icons.h"
-#include "wallet/ui/wallet_widgets.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -24,10 +27,10 @@
 namespace wallet::ui {
 namespace {
 
-const QColor kGreen{0x2E, 0x7D, 0x32};
-const QColor kRed{0xC6, 0x28, 0x28};
-const QColor kAmber{0xEF, 0x6C, 0x00};
-const QColor kBrown{0x5D, 0x40, 0x37};
+const QColor kGreen{palette::success};
+const QColor kRed{palette::danger};
+const QColor kAmber{palette::orange};
+const QColor kBrown{palette::brown};
 
 QColor toneColor(LineTone tone) {
     switch (tone) {
@@ -49,7 +52,7 @@ struct ReportView {
     int chip = 0;
     QList<QPushButton*> chips;
     QLabel* periodLabel = nullptr;
-    QWidget* content = nullptr;
+    QVBoxLayout* contentSlot = nullptr; // between the period line and the buttons
 };
 
 // An amount always reads left to right, also inside an Arabic line; the mark makes the paragraph start so.
@@ -70,12 +73,12 @@ QLabel* lineLabel(const QString& text, const QColor& color, bool bold, QWidget* 
 }
 
 void styleChip(QPushButton* chip, bool chosen) {
-    chip->setStyleSheet(
-        chosen ? QStringLiteral("QPushButton { background: #5D4037; color: white; border: none;"
+    chip->setStyleSheet(paletteSheet(
+        chosen ? QStringLiteral("QPushButton { background: @brown; color: white; border: none;"
                                 " border-radius: 14px; padding: 5px 12px; font-weight: 700; }")
-               : QStringLiteral("QPushButton { background: transparent; color: #5D4037;"
-                                " border: 1px solid #BCAAA4; border-radius: 14px; padding: 5px 12px; }"
-                                "QPushButton:hover, QPushButton:focus { background: rgba(93,64,55,0.10); }"));
+               : QStringLiteral("QPushButton { background: transparent; color: @brown;"
+                                " border: 1px solid @brown200; border-radius: 14px; padding: 5px 12px; }"
+                                "QPushButton:hover, QPushButton:focus { background: rgba(93,64,55,0.10); }")));
 }
 
 QWidget* suggestionBox(const Suggestion& suggestion, bool english, const QColor& color,
@@ -129,8 +132,8 @@ void fillContent(TarnwickScreenState& state, PaperDialog* dialog, ReportView& vi
     int row = 0;
     for (const ReportLine& line : reportLines(report, view.symbol)) {
         const QColor color = toneColor(line.tone);
-        lines->addWidget(lineLabel(line.label.in(en), line.bold ? color : QColor(0x3E, 0x35, 0x30), line.bold, content),
-                         row, 0);
+        lines->addWidget(lineLabel(line.label.in(en), line.bold ? color : palette::bodyInk, line.bold, content), row,
+                         0);
         lines->addWidget(amountLabel(line.amount, color, line.bold, content), row, 1, Qt::AlignTrailing);
         ++row;
     }
@@ -138,7 +141,7 @@ void fillContent(TarnwickScreenState& state, PaperDialog* dialog, ReportView& vi
 
     const auto categories = topCategories(report);
     if (!categories.empty()) {
-        auto* heading = lineLabel(en ? QStringLiteral("Where the money went:") : QStringLiteral("توزيع المصاريف:"),
+        auto* heading = lineLabel(pick(en, QStringLiteral("توزيع المصاريف:"), QStringLiteral("Where the money went:")),
                                   kBrown, true, content);
         heading->setObjectName(QStringLiteral("categoriesHeading"));
         column->addSpacing(4);
@@ -148,7 +151,7 @@ void fillContent(TarnwickScreenState& state, PaperDialog* dialog, ReportView& vi
         grid->setVerticalSpacing(3);
         int r = 0;
         for (const auto& [name, amount] : categories) {
-            QLabel* label = lineLabel(QStringLiteral("• ") + name, QColor(0x3E, 0x35, 0x30), false, content);
+            QLabel* label = lineLabel(QStringLiteral("• ") + name, palette::bodyInk, false, content);
             label->setObjectName(QStringLiteral("categoryLine"));
             grid->addWidget(label, r, 0);
             grid->addWidget(amountLabel(money(amount, view.symbol), kRed, false, content), r, 1, Qt::AlignTrailing);
@@ -159,8 +162,8 @@ void fillContent(TarnwickScreenState& state, PaperDialog* dialog, ReportView& vi
 
     const double savings = savingsTotalInDefault(data);
     auto* savingsRow = new QHBoxLayout;
-    savingsRow->addWidget(
-        lineLabel(en ? QStringLiteral("🐷 Savings total") : QStringLiteral("🐷 مجموع المدخرات"), kBrown, true, content));
+    savingsRow->addWidget(lineLabel(pick(en, QStringLiteral("🐷 مجموع المدخرات"), QStringLiteral("🐷 Savings total")),
+                                    kBrown, true, content));
     savingsRow->addStretch(1);
     QLabel* savingsAmount = amountLabel(money(savings, view.symbol), kBrown, true, content);
     savingsAmount->setObjectName(QStringLiteral("savingsTotal"));
@@ -190,13 +193,8 @@ void fillContent(TarnwickScreenState& state, PaperDialog* dialog, ReportView& vi
             suggestionBox(suggestion, en, kind == SuggestionKind::SaveSurplus ? kGreen : kRed, action, content));
     }
 
-    if (view.content) {
-        view.content->hide();
-        view.content->deleteLater();
-    }
-    view.content = content;
-    // The content sits between the period line and the buttons.
-    dialog->body()->addWidget(content);
+    clearLayout(view.contentSlot);
+    view.contentSlot->addWidget(content);
 }
 
 } // namespace
@@ -211,7 +209,7 @@ void showReport(TarnwickScreenState& state, QWidget* context) {
     auto* dialog = new PaperDialog(context, state.dir());
     dialog->setObjectName(QStringLiteral("reportDialog"));
     dialog->setTitle(walletIcon(WalletIcon::Chart, kBrown, 26).pixmap(26, 26),
-                     en ? QStringLiteral("📊 Financial Report") : QStringLiteral("📊 التقرير المالي"));
+                     pick(en, QStringLiteral("📊 التقرير المالي"), QStringLiteral("📊 Financial Report")));
 
     auto* chipRow = new QHBoxLayout;
     chipRow->setSpacing(6);
@@ -226,12 +224,15 @@ void showReport(TarnwickScreenState& state, QWidget* context) {
     dialog->body()->addLayout(chipRow);
     view->periodLabel = new QLabel(dialog);
     view->periodLabel->setObjectName(QStringLiteral("reportPeriod"));
-    view->periodLabel->setStyleSheet(QStringLiteral("color: #6D625A;"));
+    view->periodLabel->setStyleSheet(paletteSheet(QStringLiteral("color: @mutedInk;")));
     dialog->body()->addWidget(view->periodLabel);
+    view->contentSlot = new QVBoxLayout;
+    view->contentSlot->setContentsMargins(0, 0, 0, 0);
+    dialog->body()->addLayout(view->contentSlot);
 
-    QPushButton* done = filledButton(en ? QStringLiteral("Done") : QStringLiteral("تم"), kBrown, dialog);
-    done->setObjectName(QStringLiteral("reportDone"));
-    dialog->buttons()->addWidget(done);
+    QPushButton* done =
+        named(dialog->addButton(filledButton(pick(en, QStringLiteral("تم"), QStringLiteral("Done")), kBrown, dialog)),
+              QStringLiteral("reportDone"));
     QObject::connect(done, &QPushButton::clicked, dialog, &PaperDialog::accept);
 
     QPointer<TarnwickScreenState> guard(&state);

@@ -3,6 +3,10 @@
 #include "core/currency.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
+#include "core/ui/layout_tools.h"
+#include "core/ui/notice_bar.h"
 #include "core/ui/paper_theme.h"
 #include "wallet/accounts.h"
 #include "wallet/amounts.h"
@@ -13,22 +17,24 @@
 #include "wallet/ui/flow_layout.h"
 #include "wallet/ui/history_list.h"
 #include "wallet/ui/money_dialogs.h"
-#include "wallet/ui/notice.h"
 #include "wallet/ui/plan_boxes.h"
 #include "wallet/ui/plan_dialogs.h"
 #include "wallet/ui/report_dialog.h"
+#include "wallet/ui/spinner.h"
 #include "wallet/ui/wallet_cards.h"
 #include "wallet/ui/wallet_icons.h"
-#include "wallet/ui/wallet_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace wallet::ui {
 namespace {
+
+constexpr int historyMinimumLines = 5;
 
 // Announces the outcome of a refresh the user asked for; automatic refreshes stay silent.
 QCoro::Task<> refreshAndAnnounce(QPointer<TarnwickScreenState> state, QPointer<QWidget> context) {
@@ -38,7 +44,8 @@ QCoro::Task<> refreshAndAnnounce(QPointer<TarnwickScreenState> state, QPointer<Q
     if (outcome != RatesRefreshOutcome::Succeeded && outcome != RatesRefreshOutcome::Failed)
         co_return;
     const bool ok = outcome == RatesRefreshOutcome::Succeeded;
-    NoticeBar::show(context, ratesRefreshMessage(ok).in(state->isEnglish()), ok ? teal : orange, state->dir());
+    NoticeBar::show(context, ratesRefreshMessage(ok).in(state->isEnglish()),
+                    ok ? NoticeTone::Success : NoticeTone::Failure, state->dir());
 }
 
 } // namespace
@@ -49,7 +56,22 @@ WalletSpreadView::WalletSpreadView(TarnwickScreenState& state, QWidget* parent)
       totals_(new QLabel(this)), cards_(new QWidget(this)), actions_(new QWidget(this)), divider_(new QWidget(this)),
       historyHeading_(new QLabel(this)), history_(new HistoryList(&state.data(), this)) {
     setObjectName(QStringLiteral("walletSpread"));
-    auto* column = new QVBoxLayout(this);
+    // The page scrolls as a whole when accounts, savings and plans need more height than the window gives, so
+    // the history keeps a few readable lines instead of being squeezed away.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("walletScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* page = new QWidget(scroll);
+    page->setObjectName(QStringLiteral("walletPage"));
+    page->setAutoFillBackground(false);
+    scroll->setWidget(page);
+    outer->addWidget(scroll);
+    auto* column = new QVBoxLayout(page);
     column->setContentsMargins(28, 18, 28, 12);
     column->setSpacing(10);
 
@@ -75,6 +97,7 @@ WalletSpreadView::WalletSpreadView(TarnwickScreenState& state, QWidget* parent)
     column->addWidget(cards_);
     new FlowLayout(actions_, 10);
     column->addWidget(actions_);
+    makeActions();
     // "My Installments" and the row of plan boxes, present only while plans exist.
     installments_ = new QWidget(this);
     installments_->setObjectName(QStringLiteral("installmentsSlot"));
@@ -86,6 +109,7 @@ WalletSpreadView::WalletSpreadView(TarnwickScreenState& state, QWidget* parent)
     column->addWidget(divider_);
     historyHeading_->setObjectName(QStringLiteral("historyHeading"));
     column->addWidget(historyHeading_);
+    history_->setMinimumHeight(historyMinimumLines * HistoryDelegate::lineHeight);
     column->addWidget(history_, 1);
 
     connect(refreshButton_, &QToolButton::clicked, this, &WalletSpreadView::refreshRatesNow);
@@ -122,8 +146,8 @@ void WalletSpreadView::refresh() {
         titleFont.setPointSizeF(font().pointSizeF() * 1.35);
         titleFont.setBold(true);
         title_->setFont(titleFont);
-        title_->setText(en ? QStringLiteral("💰 Wallet & Financial Accounts")
-                           : QStringLiteral("💰 المحفظة والحسابات المالية"));
+        title_->setText(
+            pick(en, QStringLiteral("💰 المحفظة والحسابات المالية"), QStringLiteral("💰 Wallet & Financial Accounts")));
         const QString inkCss = QStringLiteral("color: %1;").arg(inkColor.name());
         title_->setStyleSheet(inkCss);
         ratesText_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(inkColor.name()));
@@ -134,14 +158,14 @@ void WalletSpreadView::refresh() {
         divider_->setStyleSheet(QStringLiteral("background: %1;").arg(rule.name(QColor::HexArgb)));
         ratesIcon_->setPixmap(walletIcon(WalletIcon::Exchange, inkColor, 18).pixmap(18, 18));
         refreshButton_->setIcon(walletIcon(WalletIcon::Refresh, inkColor, 18));
-        refreshButton_->setToolTip(en ? QStringLiteral("Update rates now") : QStringLiteral("تحديث الأسعار الآن"));
+        refreshButton_->setToolTip(pick(en, QStringLiteral("تحديث الأسعار الآن"), QStringLiteral("Update rates now")));
         spinner_->setColor(inkColor);
-        historyHeading_->setText(en ? QStringLiteral("Transactions & Installments History:")
-                                    : QStringLiteral("سجل الحركات والأقساط:"));
+        historyHeading_->setText(
+            pick(en, QStringLiteral("سجل الحركات والأقساط:"), QStringLiteral("Transactions & Installments History:")));
         history_->setInk(inkColor);
         history_->setPaper(paperTheme(data.paperTheme).page);
         history_->setLayoutDirection(state_.dir());
-        rebuildActions();
+        relabelActions(en, paperTheme(data.paperTheme).dark);
         builtLanguage_ = int(en);
         builtTheme_ = data.paperTheme;
     }
@@ -151,19 +175,20 @@ void WalletSpreadView::refresh() {
     spinner_->setVisible(state_.ratesLoading);
 
     const QString& symbol = data.defaultCurrency->symbol;
-    QString totals = (en ? QStringLiteral("💼 Accounts total: ") : QStringLiteral("💼 مجموع حساباتك: ")) +
+    QString totals = (pick(en, QStringLiteral("💼 مجموع حساباتك: "), QStringLiteral("💼 Accounts total: "))) +
                      money(totalInDefault(data), symbol) + QStringLiteral("     ") +
-                     (en ? QStringLiteral("🐷 Savings: ") : QStringLiteral("🐷 المدخرات: ")) +
+                     (pick(en, QStringLiteral("🐷 المدخرات: "), QStringLiteral("🐷 Savings: "))) +
                      money(savingsTotalInDefault(data), symbol);
     if (extraTotals)
         totals += QStringLiteral("     ") + extraTotals(state_);
     // This month's surplus (green) or deficit (red) closes the line.
     const MonthFigure month = monthFigure(data, state_.now.date());
     totals_->setTextFormat(Qt::RichText);
-    totals_->setText(totals.toHtmlEscaped().replace(QStringLiteral("  "), QStringLiteral("&nbsp;&nbsp;")) +
-                     QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp; <span style=\"color:%1\">%2</span>")
-                         .arg(month.surplus ? QStringLiteral("#2E7D32") : QStringLiteral("#C62828"),
-                              month.text.in(en).toHtmlEscaped()));
+    totals_->setText(
+        totals.toHtmlEscaped().replace(QStringLiteral("  "), QStringLiteral("&nbsp;&nbsp;")) +
+        QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp; <span style=\"color:%1\">%2</span>")
+            .arg(month.surplus ? paletteSheet(QStringLiteral("@success")) : paletteSheet(QStringLiteral("@danger")),
+                 month.text.in(en).toHtmlEscaped()));
 
     rebuildCards();
     rebuildInstallments();
@@ -173,21 +198,14 @@ void WalletSpreadView::refresh() {
 
 void WalletSpreadView::rebuildCards() {
     QLayout* flow = cards_->layout();
-    while (QLayoutItem* item = flow->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // The click that led here may still be running inside the old widget: it goes once that is done.
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(flow);
     const NotebookData& data = state_.data();
     const bool en = state_.isEnglish();
     const QColor inkColor = ink();
     for (const auto& account : data.accounts) {
         auto* card =
             new AccountCard(account->name, account->currency->code, money(account->balance, account->currency->symbol),
-                            en ? account->currency->nameEn : account->currency->nameAr, inkColor, cards_);
+                            pick(en, account->currency->nameAr, account->currency->nameEn), inkColor, cards_);
         const QString id = account->id;
         connect(card, &ClickableCard::clicked, this,
                 [this, id](const QPoint& pos) { showAccountMenu(state_, this, id, pos); });
@@ -197,12 +215,12 @@ void WalletSpreadView::rebuildCards() {
     for (const auto& [code, amount] : data.savings)
         lines << money(amount, currencyByCode(code).symbol);
     auto* savings =
-        new SavingsCard(en ? QStringLiteral("🐷 Savings") : QStringLiteral("🐷 المدخرات"), lines, inkColor, cards_);
+        new SavingsCard(pick(en, QStringLiteral("🐷 المدخرات"), QStringLiteral("🐷 Savings")), lines, inkColor, cards_);
     connect(savings, &ClickableCard::clicked, this, [this](const QPoint& pos) { showSavingsMenu(state_, this, pos); });
     flow->addWidget(savings);
-    auto* add = new AddAccountCard(en ? QStringLiteral("Add New Account") : QStringLiteral("إضافة حساب جديد"),
-                                   en ? QStringLiteral("Custom name & currency") : QStringLiteral("تسمية وعملة مخصصة"),
-                                   inkColor, cards_);
+    auto* add = new AddAccountCard(
+        pick(en, QStringLiteral("إضافة حساب جديد"), QStringLiteral("Add New Account")),
+        pick(en, QStringLiteral("تسمية وعملة مخصصة"), QStringLiteral("Custom name & currency")), inkColor, cards_);
     connect(add, &ClickableCard::clicked, this, [this] { showAddAccountDialog(state_, this); });
     flow->addWidget(add);
     for (int i = 0; i < flow->count(); ++i)
@@ -212,54 +230,52 @@ void WalletSpreadView::rebuildCards() {
 
 void WalletSpreadView::rebuildInstallments() {
     QLayout* slot = installments_->layout();
-    while (QLayoutItem* item = slot->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(slot);
     QWidget* section = makeInstallmentsSection(state_, ink(), installments_);
     if (section)
         slot->addWidget(section);
     installments_->setVisible(section != nullptr);
 }
 
-void WalletSpreadView::rebuildActions() {
-    QLayout* flow = actions_->layout();
-    while (QLayoutItem* item = flow->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // The click that led here may still be running inside the old widget: it goes once that is done.
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    const bool en = state_.isEnglish();
-    auto* expense = filledButton(en ? QStringLiteral("Record Expense") : QStringLiteral("تسجيل مصروف"), palette::brown,
-                                 actions_, walletIcon(WalletIcon::Minus, Qt::white, 16));
-    expense->setObjectName(QStringLiteral("recordExpenseButton"));
-    connect(expense, &QPushButton::clicked, this, [this] { showExpenseDialog(state_, this); });
-    auto* installment = filledButton(en ? QStringLiteral("Add Installment") : QStringLiteral("إضافة قسط / التزام"),
-                                     amberButton, actions_, walletIcon(WalletIcon::Repeat, Qt::white, 16));
-    installment->setObjectName(QStringLiteral("addInstallmentButton"));
-    connect(installment, &QPushButton::clicked, this, [this] { showInstallmentDialog(state_, this); });
-    auto* deposit = outlinedButton(en ? QStringLiteral("Deposit Funds") : QStringLiteral("إيداع رصيد"), teal, actions_,
-                                   walletIcon(WalletIcon::Plus, teal, 16));
-    deposit->setObjectName(QStringLiteral("depositButton"));
-    connect(deposit, &QPushButton::clicked, this, [this] { showDepositDialog(state_, this); });
-    auto* transfer = outlinedButton(en ? QStringLiteral("Transfer") : QStringLiteral("تحويل"), blue, actions_,
-                                    walletIcon(WalletIcon::Swap, blue, 16));
-    transfer->setObjectName(QStringLiteral("transferButton"));
-    connect(transfer, &QPushButton::clicked, this, [this] { showTransferDialog(state_, this); });
-    auto* report = outlinedButton(en ? QStringLiteral("📊 Financial Report") : QStringLiteral("📊 التقرير المالي"),
-                                  palette::brown, actions_, walletIcon(WalletIcon::Chart, palette::brown, 16));
-    report->setObjectName(QStringLiteral("reportButton"));
-    connect(report, &QPushButton::clicked, this, [this] { showReport(state_, this); });
-    for (QPushButton* b : {expense, installment, deposit, transfer, report}) {
-        flow->addWidget(b);
-        b->show();
-    }
+void WalletSpreadView::makeActions() {
+    // Made once; the language and the paper theme only change their texts and colours (relabelActions).
+    const auto add = [this](QPushButton* button, const char* name, const std::function<void()>& open) {
+        button->setObjectName(QString::fromLatin1(name));
+        connect(button, &QPushButton::clicked, this, open);
+        actions_->layout()->addWidget(button);
+        return button;
+    };
+    expenseButton_ = add(filledButton({}, palette::brown, actions_), "recordExpenseButton",
+                         [this] { showExpenseDialog(state_, this); });
+    installmentButton_ = add(filledButton({}, palette::amberDeep, actions_), "addInstallmentButton",
+                             [this] { showInstallmentDialog(state_, this); });
+    depositButton_ =
+        add(outlinedButton({}, palette::teal, actions_), "depositButton", [this] { showDepositDialog(state_, this); });
+    transferButton_ = add(outlinedButton({}, palette::blue, actions_), "transferButton",
+                          [this] { showTransferDialog(state_, this); });
+    reportButton_ =
+        add(outlinedButton({}, palette::brown, actions_), "reportButton", [this] { showReport(state_, this); });
+}
+
+void WalletSpreadView::relabelActions(bool en, bool darkPaper) {
+    // Outlined buttons draw in their colour on the page: on dark paper they take a light shade of it so they read
+    // as clearly as on cream.
+    const QColor deposit = darkPaper ? palette::tealOnDark : palette::teal;
+    const QColor transfer = darkPaper ? palette::blueOnDark : palette::blue;
+    const QColor report = darkPaper ? palette::brown100 : palette::brown;
+    expenseButton_->setText(pick(en, QStringLiteral("تسجيل مصروف"), QStringLiteral("Record Expense")));
+    expenseButton_->setIcon(walletIcon(WalletIcon::Minus, Qt::white, 16));
+    installmentButton_->setText(pick(en, QStringLiteral("إضافة قسط / التزام"), QStringLiteral("Add Installment")));
+    installmentButton_->setIcon(walletIcon(WalletIcon::Repeat, Qt::white, 16));
+    depositButton_->setText(pick(en, QStringLiteral("إيداع رصيد"), QStringLiteral("Deposit Funds")));
+    depositButton_->setIcon(walletIcon(WalletIcon::Plus, deposit, 16));
+    setOutlinedColour(depositButton_, deposit);
+    transferButton_->setText(pick(en, QStringLiteral("تحويل"), QStringLiteral("Transfer")));
+    transferButton_->setIcon(walletIcon(WalletIcon::Swap, transfer, 16));
+    setOutlinedColour(transferButton_, transfer);
+    reportButton_->setText(pick(en, QStringLiteral("📊 التقرير المالي"), QStringLiteral("📊 Financial Report")));
+    reportButton_->setIcon(walletIcon(WalletIcon::Chart, report, 16));
+    setOutlinedColour(reportButton_, report);
 }
 
 } // namespace wallet::ui

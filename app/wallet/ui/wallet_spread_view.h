@@ -9,6 +9,7 @@
 
 class QBoxLayout;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class TarnwickScreenState;
 
@@ -42,7 +43,8 @@ public slots:
 
 private:
     void rebuildCards();
-    void rebuildActions();
+    void makeActions();
+    void relabelActions(bool english, bool darkPaper);
     void rebuildInstallments();
     QColor ink() const;
 
@@ -55,6 +57,11 @@ private:
     QLabel* totals_;
     QWidget* cards_;
     QWidget* actions_;
+    QPushButton* expenseButton_ = nullptr;
+    QPushButton* installmentButton_ = nullptr;
+    QPushButton* depositButton_ = nullptr;
+    QPushButton* transferButton_ = nullptr;
+    QPushButton* reportButton_ = nullptr;
     QWidget* installments_ = nullptr;
     QDate builtDay_;
     QWidget* divider_;

@@ -115,7 +115,7 @@ struct Device {
             }
             co_return keepMine;
         };
-        views.notice = [this](const QString& text, quint32, int) { notices << text; };
+        views.notice = [this](const QString& text, NoticeTone, int) { notices << text; };
         link = new ScreenSync(std::move(s), *sync, std::move(views), screen.get());
     }
     void detach() {

@@ -4,11 +4,11 @@
 #include "core/clock.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/ui/notice_bar.h"
 #include "core/ui/paper_dialog.h"
 #include "core/ui/shared_dialogs.h"
 #include "wallet/installments.h"
 #include "wallet/ui/date_pickers.h"
-#include "wallet/ui/notice.h"
 #include "wallet/ui/plan_boxes.h"
 #include "wallet/ui/plan_dialogs.h"
 

@@ -54,7 +54,7 @@ private slots:
         auto data = basicNotebook();
         addAccount(*data, "Bank", "EUR", 0);
         const auto found = wallet::accountNameProblem(*data, name);
-        const std::optional<wallet::Bilingual> expected =
+        const std::optional<Bilingual> expected =
             problem == 0 ? std::nullopt
                          : std::optional(problem == 1 ? wallet::warnings::accountNameEmpty()
                                                       : wallet::warnings::accountNameTaken());

@@ -1,7 +1,7 @@
 // The shared dialogs under the offscreen platform, in both directions.
+#include "core/ui/notice_bar.h"
 #include "core/ui/paper_dialog.h"
 #include "core/ui/shared_dialogs.h"
-#include "core/ui/warning_bar.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(openDialog(), dialog); // still open
         QCOMPARE(field->text(), QStringLiteral("   "));
         QCOMPARE(testing::lastWarning(), english ? QStringLiteral("Write a title") : QStringLiteral("اكتب عنواناً"));
-        auto* bar = window->findChild<WarningBar*>();
+        auto* bar = window->findChild<NoticeBar*>();
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->text(), testing::lastWarning());
         // Cancel afterwards changes nothing.

@@ -1,8 +1,8 @@
+#include "core/ui/notice_bar.h"
 #include "planner/hour_slots.h"
 #include "planner/ui/schedule_hour_list.h"
 #include "planner/ui/schedule_page.h"
 #include "planner/ui/schedule_quick_bar.h"
-#include "wallet/ui/notice.h"
 
 #include "../plan_fixture.h"
 #include "planner_page_fixture.h"
@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(shownChips(page), 0); // the page of 1 April is unchanged
         QCOMPARE(f.data().appointments.find("2026-4-3")->size(), std::size_t(1));
         QCOMPARE(f.data().appointments.find("2026-4-3")->front()->hourSlot, QString("09:00 AM"));
-        auto* bar = f.window.findChild<wallet::ui::NoticeBar*>();
+        auto* bar = f.window.findChild<NoticeBar*>();
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->text(), message);
     }

@@ -1,7 +1,7 @@
+#include "core/ui/notice_bar.h"
 #include "planner/tasks.h"
 #include "planner/ui/tasks_list_view.h"
 #include "planner/ui/tasks_page.h"
-#include "wallet/ui/notice.h"
 
 #include "planner_page_fixture.h"
 
@@ -82,7 +82,7 @@ private slots:
         click(page->list(), page->list()->checkRect(0));
         QVERIFY(!f.data().tasks["2026-3-3"].front()->isDone);
         QCOMPARE(f.data().revision, before);
-        auto* bar = f.window.findChild<wallet::ui::NoticeBar*>();
+        auto* bar = f.window.findChild<NoticeBar*>();
         QVERIFY(bar);
         QCOMPARE(bar->text(), planner::groupCheckMessage().in(english));
     }
