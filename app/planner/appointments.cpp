@@ -133,7 +133,7 @@ Bilingual clashTitle() {
 }
 
 Bilingual clashIntro(const QString& time) {
-    return {QStringLiteral("لديك في الساعة ") + time + QStringLiteral(":"),
+    return {QStringLiteral("لديك في الساعة ") + ltrIsolate(time) + QStringLiteral(":"),
             QStringLiteral("At ") + time + QStringLiteral(" you have:")};
 }
 

@@ -67,20 +67,20 @@ void FoldStrip::setTheme(const PaperTheme& theme) {
     update();
 }
 
+QGradientStops FoldStrip::shadeStops(const PaperTheme& theme) {
+    const double lighter = theme.dark ? 0.35 : 0.08;
+    const double darker = theme.dark ? 0.45 : 0.12;
+    auto over = [&theme](double alpha) {
+        // Black at the given opacity laid over the paper.
+        const QColor& c = theme.page;
+        return QColor::fromRgbF(c.redF() * (1 - alpha), c.greenF() * (1 - alpha), c.blueF() * (1 - alpha));
+    };
+    return {{0.0, theme.page}, {1.0 / 3, over(lighter)}, {2.0 / 3, over(darker)}, {1.0, theme.page}};
+}
+
 void FoldStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QLinearGradient shade(0, 0, width(), 0);
-    const double first = theme_.dark ? 0.35 : 0.08;
-    const double second = theme_.dark ? 0.45 : 0.12;
-    auto over = [this](double alpha) {
-        // Black at the given opacity laid over the paper.
-        const QColor& c = theme_.page;
-        return QColor::fromRgbF(c.redF() * (1 - alpha), c.greenF() * (1 - alpha), c.blueF() * (1 - alpha));
-    };
-    shade.setColorAt(0, theme_.page);
-    shade.setColorAt(0.35, over(first));
-    shade.setColorAt(0.5, over(second));
-    shade.setColorAt(0.65, over(first));
-    shade.setColorAt(1, theme_.page);
+    shade.setStops(shadeStops(theme_));
     p.fillRect(rect(), shade);
 }

@@ -3,6 +3,7 @@
 #include "core/ui/notebook_lines_painter.h"
 #include "core/ui/paper_theme.h"
 
+#include <QBrush>
 #include <QWidget>
 
 // One page of a spread: the paper colour, the ruled lines, and a content widget laid out over them.
@@ -34,6 +35,8 @@ class FoldStrip final : public QWidget {
 public:
     static constexpr int stripWidth = 24;
     explicit FoldStrip(QWidget* parent = nullptr);
+    // The shade's stops from left to right, evenly spaced: paper, the lighter shade, the darker shade, paper.
+    static QGradientStops shadeStops(const PaperTheme& theme);
     void setTheme(const PaperTheme& theme);
 
 protected:

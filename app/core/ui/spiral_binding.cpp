@@ -1,5 +1,7 @@
 #include "core/ui/spiral_binding.h"
 
+#include "core/ui/palette.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +18,11 @@ QVector<SpiralRing> SpiralGeometry::rings(double height, double stripLeft) {
         out.push_back({QPointF(holeX, y), y});
     }
     return out;
+}
+
+QRectF SpiralGeometry::wireBox(const SpiralRing& ring, double stripLeft) {
+    const double left = stripLeft - wireOverhang;
+    return {left, ring.centreY - ringHeight / 2, ring.holeCentre.x() - left, ringHeight};
 }
 
 SpiralBinding::SpiralBinding(QWidget* parent) : QWidget(parent) {
@@ -48,24 +55,34 @@ void SpiralBinding::paintEvent(QPaintEvent*) {
     p.fillRect(QRectF(strip.right() - 10, 0, 10, height()), edge);
 
     const double r = SpiralGeometry::holeDiameter / 2;
+    constexpr double wire = 4.4;
     for (const SpiralRing& ring : SpiralGeometry::rings(height(), left)) {
         const QPointF c = ring.holeCentre;
-        // Hole with a small shadow below it.
+        // The wire: a loop around the paper's edge, from the hole out past the strip's left edge and back, as
+        // high as the ring. Its metal is lit from above.
+        const QRectF box = SpiralGeometry::wireBox(ring, left);
+        const QRectF path = box.adjusted(wire / 2, wire / 2, 0, -wire / 2);
+        const double bend = path.height() / 2;
+        QPainterPath loop;
+        loop.moveTo(c.x(), c.y() - r / 2);
+        loop.quadTo(c.x() - 4, path.top(), c.x() - 10, path.top());
+        loop.lineTo(path.left() + bend, path.top());
+        loop.arcTo(QRectF(path.left(), path.top(), 2 * bend, path.height()), 90, 180);
+        loop.lineTo(c.x() - 10, path.bottom());
+        loop.quadTo(c.x() - 4, path.bottom(), c.x(), c.y() + r / 2);
+        QLinearGradient metal(0, box.top(), 0, box.bottom());
+        metal.setColorAt(0, palette::metalLight);
+        metal.setColorAt(0.5, palette::metalMid);
+        metal.setColorAt(1, palette::metalDark);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QBrush(metal), wire, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(loop);
+
+        // Hole with a small shadow below it, over the wire's ends.
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 45));
         p.drawEllipse(c + QPointF(0.6, 1.2), r + 0.8, r + 0.8);
-        p.setBrush(QColor(0x4A, 0x45, 0x3E));
+        p.setBrush(palette::ringHole);
         p.drawEllipse(c, r, r);
-
-        // Wire: two metal bars from outside the strip to the hole, one above and one below its centre.
-        for (double dy : {-2.6, 2.6}) {
-            const QRectF bar(0, c.y() + dy - 2.2, c.x() - 0, 4.4);
-            QLinearGradient metal(0, bar.top(), 0, bar.bottom());
-            metal.setColorAt(0, QColor(0xE6, 0xE4, 0xE0));
-            metal.setColorAt(0.5, QColor(0xA8, 0xA4, 0x9D));
-            metal.setColorAt(1, QColor(0x6E, 0x6A, 0x64));
-            p.setBrush(metal);
-            p.drawRoundedRect(bar, 2.2, 2.2);
-        }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/palette.h"
+
 #include <QColor>
 #include <QRectF>
 #include <QVector>
@@ -18,6 +20,8 @@ struct SpiralGeometry {
     static constexpr double wireOverhang = 6; // the wire reaches this far outside the strip's left edge
 
     static int ringCount(double height) { return height > 0 ? int(height / ringPitch) : 0; }
+    // The box the ring's wire fills: from wireOverhang outside the strip's left edge to the hole, ringHeight high.
+    static QRectF wireBox(const SpiralRing& ring, double stripLeft);
     // Rings spread evenly over the height, in a strip whose left edge is at x = stripLeft.
     static QVector<SpiralRing> rings(double height, double stripLeft = 0);
 };
@@ -35,5 +39,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor page_{0xFA, 0xF6, 0xEE};
+    QColor page_{palette::cream};
 };

@@ -1,5 +1,6 @@
 #include "planner/ui/day_navigation_row.h"
 
+#include "core/bilingual.h"
 #include "core/ui/line_icons.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/ui_metrics.h"
@@ -17,10 +18,10 @@ DayNavigationRow::DayNavigationRow(QWidget* parent)
     row->setSpacing(4);
     for (QToolButton* b : {back_, forward_}) {
         b->setAutoRaise(true);
-        b->setFixedSize(30, 30);
+        b->setFixedSize(28, 28); // the row shares the schedule's 60-px head with the title
         b->setIconSize(QSize(18, 18));
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 15px; }"
+        b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 14px; }"
                                         "QToolButton:hover { background: rgba(141,110,99,0.18); }"));
     }
     back_->setObjectName(QStringLiteral("dayBack"));
@@ -36,13 +37,13 @@ DayNavigationRow::DayNavigationRow(QWidget* parent)
 }
 
 void DayNavigationRow::setDay(const QDate& day, bool english, bool darkPaper) {
-    setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
-    const QColor brown = darkPaper ? QColor(0xD7, 0xCC, 0xC8) : palette::brown;
+    setLayoutDirection(textDirection(english));
+    const QColor brown = darkPaper ? palette::brown100 : palette::brown;
     // Back is first in reading order and points to the reading start.
     back_->setIcon(lineIconIcon(english ? LineIcon::ChevronLeft : LineIcon::ChevronRight, brown, 18));
     forward_->setIcon(lineIconIcon(english ? LineIcon::ChevronRight : LineIcon::ChevronLeft, brown, 18));
-    back_->setToolTip(english ? QStringLiteral("Previous day") : QStringLiteral("اليوم السابق"));
-    forward_->setToolTip(english ? QStringLiteral("Next day") : QStringLiteral("اليوم التالي"));
+    back_->setToolTip(pick(english, QStringLiteral("اليوم السابق"), QStringLiteral("Previous day")));
+    forward_->setToolTip(pick(english, QStringLiteral("اليوم التالي"), QStringLiteral("Next day")));
     date_->setText(planner::formatFullDate(day, english));
     setStyleSheetIfChanged(date_, QStringLiteral("color: %1;").arg(brown.name()));
 }

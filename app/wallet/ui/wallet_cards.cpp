@@ -1,5 +1,6 @@
 #include "wallet/ui/wallet_cards.h"
 
+#include "core/ui/palette.h"
 #include "wallet/ui/wallet_icons.h"
 
 #include <QKeyEvent>
@@ -60,7 +61,7 @@ void ClickableCard::paintCardBackground(QPainter& p, const QColor& fill, const Q
     p.setBrush(shadow);
     p.drawRoundedRect(QRectF(rect()).adjusted(2, 3, -1, 0), 12, 12);
     p.setBrush(hovered_ ? fill.lighter(104) : fill);
-    p.setPen(QPen(hasFocus() ? QColor(0x5D, 0x40, 0x37) : border, hasFocus() ? 2 : 1));
+    p.setPen(QPen(hasFocus() ? palette::brown : border, hasFocus() ? 2 : 1));
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -2, -3), 12, 12);
 }
 
@@ -77,8 +78,8 @@ AccountCard::AccountCard(QString name, QString code, QString balance, QString cu
 void AccountCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool dark = ink_.lightness() > 128;
-    paintCardBackground(p, dark ? QColor(0x3A, 0x34, 0x2E) : QColor(0xFF, 0xFD, 0xF8),
-                        dark ? QColor(0x5A, 0x50, 0x46) : QColor(0xD7, 0xCC, 0xC0));
+    paintCardBackground(p, dark ? palette::darkCard : palette::cardPaper,
+                        dark ? palette::darkCardBorder : palette::menuBorder);
     const QRect r = rect().adjusted(12, 8, -13, -10);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
 
@@ -87,10 +88,10 @@ void AccountCard::paintEvent(QPaintEvent*) {
     const int badgeW = QFontMetrics(badgeFont).horizontalAdvance(code_) + 12;
     const QRect badge(rtl ? r.left() : r.right() - badgeW, r.top() + 2, badgeW, 18);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x5D, 0x40, 0x37, dark ? 160 : 38));
+    p.setBrush(palette::withAlpha(palette::brown, dark ? 160 : 38));
     p.drawRoundedRect(badge, 9, 9);
     p.setFont(badgeFont);
-    p.setPen(dark ? QColor(0xF3, 0xE9, 0xDC) : QColor(0x5D, 0x40, 0x37));
+    p.setPen(dark ? palette::cardHover : palette::brown);
     p.drawText(badge, Qt::AlignCenter, code_);
 
     const QFont nameFont = scaled(font(), 1.0, QFont::Bold);
@@ -123,38 +124,46 @@ SavingsCard::SavingsCard(QString title, QStringList lines, const QColor& ink, QW
     setFocusPolicy(Qt::TabFocus);
 }
 
+int SavingsCard::columnCount() const {
+    // Lines beyond three go into a second column so the card stays low.
+    return lines_.size() > 3 ? 2 : 1;
+}
+
+int SavingsCard::rowCount() const {
+    return int((lines_.size() + columnCount() - 1) / columnCount());
+}
+
 QSize SavingsCard::sizeHint() const {
     const QFontMetrics fm(scaled(font(), 0.95, QFont::DemiBold));
     int width = 150;
     for (const QString& line : lines_)
         width = qMax(width, fm.horizontalAdvance(line) + 30);
-    // Lines beyond three go into a second column so the card keeps the row height.
-    const int columns = lines_.size() > 3 ? 2 : 1;
-    return {qMin(columns * width, 420), 96};
+    // Every line is shown: the card grows by a line's height for each row beyond the third.
+    return {qMin(columnCount() * width, 420), qMax(96, linesTop + rowCount() * lineHeight + 14)};
 }
 
 void SavingsCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool dark = ink_.lightness() > 128;
-    paintCardBackground(p, dark ? QColor(0x2F, 0x3B, 0x33) : QColor(0xEE, 0xF6, 0xEC),
-                        dark ? QColor(0x4C, 0x6A, 0x55) : QColor(0xA5, 0xC9, 0xA9));
+    paintCardBackground(p, dark ? palette::darkSage : palette::sagePaper,
+                        dark ? palette::darkSageBorder : palette::sageBorder);
     const QRect r = rect().adjusted(12, 8, -13, -10);
-    p.setPen(dark ? QColor(0xA5, 0xD6, 0xA7) : QColor(0x2E, 0x7D, 0x32));
+    p.setPen(dark ? palette::green200 : palette::success);
     p.setFont(scaled(font(), 1.0, QFont::Bold));
     p.drawText(QRect(r.left(), r.top(), r.width(), 22), startAlign(this) | Qt::AlignVCenter, title_);
 
     const QFont lineFont = scaled(font(), 0.95, QFont::DemiBold);
     p.setFont(lineFont);
     p.setPen(ink_);
-    const int columns = lines_.size() > 3 ? 2 : 1;
-    const int perColumn = (int(lines_.size()) + columns - 1) / columns;
+    const int columns = columnCount();
+    const int perColumn = rowCount();
     const int colWidth = r.width() / columns;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     for (int i = 0; i < lines_.size(); ++i) {
         const int col = i / qMax(1, perColumn);
         const int row = i % qMax(1, perColumn);
         const int x = rtl ? r.right() - (col + 1) * colWidth + 1 : r.left() + col * colWidth;
-        const QRect box(x, r.top() + 26 + row * 20, colWidth, 20);
+        const QRect box(x, linesTop + row * lineHeight, colWidth, lineHeight);
         drawMoney(p, box, startAlign(this), QFontMetrics(lineFont).elidedText(lines_[i], Qt::ElideRight, colWidth - 4));
     }
 }

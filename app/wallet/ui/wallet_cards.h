@@ -44,12 +44,17 @@ class SavingsCard final : public ClickableCard {
 public:
     SavingsCard(QString title, QStringList lines, const QColor& ink, QWidget* parent);
     QSize sizeHint() const override;
+    // The money lines fill one column, or two when there are more than three; rows go on down as needed.
+    int columnCount() const;
+    int rowCount() const;
     const QStringList& lines() const { return lines_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static constexpr int linesTop = 34; // below the title
+    static constexpr int lineHeight = 20;
     QString title_;
     QStringList lines_;
     QColor ink_;

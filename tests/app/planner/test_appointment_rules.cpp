@@ -180,7 +180,9 @@ private slots:
         QCOMPARE(bookedOnOtherDayMessage(QDate(2026, 4, 3)).ar,
                  QString("تم تسجيل الموعد في صفحة يوم الجمعة، 3 أبريل 2026"));
         QCOMPARE(clashIntro("12:30 PM").en, QString("At 12:30 PM you have:"));
-        QCOMPARE(clashIntro("12:30 PM").ar, QString("لديك في الساعة 12:30 PM:"));
+        // The time keeps its left-to-right order inside the Arabic sentence.
+        QCOMPARE(clashIntro("12:30 PM").ar,
+                 QString("لديك في الساعة ") + QChar(0x2066) + "12:30 PM" + QChar(0x2069) + ":");
         QCOMPARE(levelName(0).en, QString("Normal"));
         QCOMPARE(levelName(2).ar, QString("طارئ"));
     }

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/screen_state.h"
 #include "core/ui/paper_dialog.h"
+#include "core/ui/paper_theme.h"
 #include "core/ui/shared_dialogs.h"
 #include "wallet/transactions.h"
 #include "wallet/ui/account_dialogs.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace testsupport;
 using wallet::ui::WalletSpreadView;
@@ -121,6 +124,30 @@ private slots:
         f.state.setViewState([&] { f.state.ratesLoading = true; });
         QVERIFY(refresh->isHidden());
         QVERIFY(f.spread->findChild<QWidget*>("ratesSpinner")->isVisible());
+    }
+
+    // On dark paper the outlined buttons' text stands out from the page as much as body text must (WCAG's
+    // 4.5 : 1), so none of them looks disabled.
+    void actionButtonsReadOnDarkPaper() {
+        const int theme = 2;
+        Fixture f(true);
+        f.state.setState([&] { f.state.data().paperTheme = theme; });
+        const QColor page = paperTheme(theme).page;
+        auto luminance = [](const QColor& c) {
+            auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        for (const char* name : {"depositButton", "transferButton", "reportButton"}) {
+            auto* button = f.spread->findChild<QPushButton*>(QString::fromLatin1(name));
+            QVERIFY(button);
+            button->ensurePolished();
+            const QColor text = button->palette().color(QPalette::ButtonText);
+            const double a = luminance(text), b = luminance(page);
+            const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3 gives %4")
+                                                     .arg(QString::fromLatin1(name), text.name(), page.name())
+                                                     .arg(contrast)));
+        }
     }
 
     void expenseValidatesInOrderAndBooks_data() { languages_data(); }

@@ -1,0 +1,232 @@
+// The widget kit under the offscreen platform: palette style sheets, the paper dialog that follows its content,
+// the item menu's red "Delete", and the drawn frame parts whose look is fixed (rings, fold, the account line).
+
+#include "core/bilingual.h"
+#include "core/ui/app_root.h"
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
+#include "core/ui/palette.h"
+#include "core/ui/paper_dialog.h"
+#include "core/ui/paper_page.h"
+#include "core/ui/shared_dialogs.h"
+#include "core/ui/side_menu.h"
+#include "core/ui/spiral_binding.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 6; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Pixels of the image inside the box close to the colour (each channel within the tolerance).
+int pixelsNear(const QImage& image, const QRect& box, const QColor& colour, int tolerance = 40) {
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < tolerance && std::abs(c.green() - colour.green()) < tolerance &&
+                std::abs(c.blue() - colour.blue()) < tolerance)
+                ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+class WidgetKitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TarnwickApp::applyTheme(); }
+
+    void paletteSheetNamesColours() {
+        QCOMPARE(paletteSheet(QStringLiteral("color: @brown; border: 1px solid @fieldBorder;")),
+                 QStringLiteral("color: #5d4037; border: 1px solid #cdbfb3;"));
+        // An unknown name stays visible rather than becoming some colour.
+        QCOMPARE(paletteSheet(QStringLiteral("color: @nosuchcolour;")), QStringLiteral("color: @nosuchcolour;"));
+        QCOMPARE(paletteSheet(QStringLiteral("no names")), QStringLiteral("no names"));
+        QCOMPARE(palette::named(QStringLiteral("danger")), palette::danger);
+        QVERIFY(!palette::named(QStringLiteral("nosuchcolour")).isValid());
+    }
+
+    void textPicking() {
+        QCOMPARE(pick(true, QStringLiteral("نعم"), QStringLiteral("Yes")), QStringLiteral("Yes"));
+        QCOMPARE(pick(false, QStringLiteral("نعم"), QStringLiteral("Yes")), QStringLiteral("نعم"));
+        QCOMPARE((Bilingual{QStringLiteral("نعم"), QStringLiteral("Yes")}.in(false)), QStringLiteral("نعم"));
+        QCOMPARE(textDirection(false), Qt::RightToLeft);
+        // The isolate keeps "9:00 AM" in its order inside Arabic.
+        const QString isolated = ltrIsolate(QStringLiteral("9:00 AM"));
+        QCOMPARE(isolated.front(), QChar(0x2066));
+        QCOMPARE(isolated.back(), QChar(0x2069));
+    }
+
+    // The card grows with every row added, shrinks when rows go, and when the window is too small the body
+    // scrolls with its fields at full height between the title and the buttons.
+    void dialogFollowsItsContent_data() {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("Arabic") << false;
+        QTest::newRow("English") << true;
+    }
+    void dialogFollowsItsContent() {
+        QFETCH(bool, english);
+        QWidget window;
+        window.resize(900, 640);
+        window.show();
+        auto* dialog = new PaperDialog(&window, textDirection(english));
+        dialog->setTitle({}, QStringLiteral("Rows"));
+        auto* add = plainButton(QStringLiteral("Add"), dialog);
+        dialog->buttons()->addWidget(add);
+        dialog->open();
+        settle();
+        QWidget* card = dialog->card();
+        const int empty = card->height();
+        QList<QLineEdit*> rows;
+        int previous = empty;
+        for (int i = 0; i < 30; ++i) {
+            rows << textField(QStringLiteral("row%1").arg(i), nullptr);
+            dialog->body()->addWidget(rows.back());
+            settle();
+            QVERIFY2(card->height() > previous || card->height() == window.height() - 40,
+                     qPrintable(QStringLiteral("row %1: %2 after %3").arg(i).arg(card->height()).arg(previous)));
+            previous = card->height();
+        }
+        // Too many rows for the window: the card stops at its margin and the body scrolls.
+        QCOMPARE(card->height(), window.height() - 40);
+        QVERIFY(dialog->bodyScroll()->verticalScrollBar()->isVisible());
+        for (QLineEdit* row : rows)
+            QVERIFY(row->height() >= row->minimumSizeHint().height());
+        QVERIFY(add->isVisible());
+        QVERIFY(card->rect().contains(add->mapTo(card, add->rect().bottomRight())));
+        // Rows going away give the height back.
+        for (int i = 0; i < 28; ++i)
+            delete rows.takeLast();
+        settle();
+        QVERIFY(!dialog->bodyScroll()->verticalScrollBar()->isVisible());
+        QVERIFY(card->height() < window.height() / 2);
+        // A smaller window keeps the card inside it.
+        window.resize(1024, 300);
+        settle();
+        QVERIFY(dialog->rect().contains(card->geometry()));
+        dialog->reject();
+    }
+
+    void deleteEntryIsRed_data() {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("Arabic") << false;
+        QTest::newRow("English") << true;
+    }
+    void deleteEntryIsRed() {
+        QFETCH(bool, english);
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        dialogs::ItemMenu choices;
+        choices.onEdit = [] {};
+        choices.onDelete = [] {};
+        std::unique_ptr<QMenu> menu(dialogs::buildItemMenu(&window, english, choices));
+        menu->popup(window.mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+        const QImage image = menu->grab().toImage();
+        const auto actions = menu->actions();
+        const QRect edit = menu->actionGeometry(actions[0]);
+        const QRect remove = menu->actionGeometry(actions[1]);
+        // The text half of each row (the icons sit at the reading start): red in "Delete", none in "Edit".
+        auto textPart = [english](QRect row) {
+            return english ? row.adjusted(row.width() / 3, 0, 0, 0) : row.adjusted(0, 0, -row.width() / 3, 0);
+        };
+        QVERIFY(pixelsNear(image, textPart(remove), palette::danger) > 15);
+        QCOMPARE(pixelsNear(image, textPart(edit), palette::danger), 0);
+        menu->hide();
+    }
+
+    // Each ring is 22 px high: its wire, drawn across the strip between the binding's edge and the hole, covers
+    // 22 rows around the ring's centre.
+    void ringsAre22High() {
+        SpiralBinding binding;
+        binding.resize(binding.width(), 340);
+        QImage image(binding.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        binding.render(&image, {}, {}, QWidget::DrawChildren);
+        const int column = int(SpiralGeometry::wireOverhang) + 16; // on the strip, clear of the hole and the bend
+        const QColor page = palette::cream;
+        auto isWire = [&](int y) {
+            const QColor c = image.pixelColor(column, y);
+            return std::abs(c.red() - page.red()) + std::abs(c.green() - page.green()) +
+                       std::abs(c.blue() - page.blue()) >
+                   40;
+        };
+        const auto rings = SpiralGeometry::rings(binding.height(), SpiralGeometry::wireOverhang);
+        QCOMPARE(rings.size(), binding.ringCount());
+        QVERIFY(!rings.isEmpty());
+        for (const SpiralRing& ring : rings) {
+            int top = -1, bottom = -1;
+            for (int y = int(ring.centreY) - 16; y <= int(ring.centreY) + 16; ++y)
+                if (isWire(y)) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                }
+            const int height = bottom - top + 1;
+            QVERIFY2(top >= 0 && height >= 21 && height <= 23, qPrintable(QString::number(height)));
+        }
+    }
+
+    // The fold darkens from the left page to its darkest at two thirds, then returns to the right page at once.
+    void foldShadeRunsPageLightDarkPage() {
+        for (int theme : {0, 2}) {
+            FoldStrip fold;
+            fold.setTheme(paperTheme(theme));
+            fold.setFixedSize(FoldStrip::stripWidth * 10, 10); // wide enough to read the stops
+            const QImage image = fold.grab().toImage();
+            auto darkness = [&](double at) {
+                return paperTheme(theme).page.lightness() -
+                       image.pixelColor(int(at * (image.width() - 1)), 5).lightness();
+            };
+            QVERIFY(darkness(0) <= 1 && darkness(1) <= 1);
+            QVERIFY(darkness(1.0 / 3) > 2);
+            QVERIFY(darkness(2.0 / 3) > darkness(1.0 / 3));
+            QVERIFY(darkness(0.5) < darkness(2.0 / 3));
+            QVERIFY(darkness(0.85) < darkness(2.0 / 3));
+            QVERIFY(darkness(0.85) > 0);
+        }
+    }
+
+    // The account header's second line reads left to right from the left edge, also in Arabic.
+    void accountLineStartsAtTheLeft() {
+        QWidget screen;
+        screen.resize(1000, 700);
+        SideMenu menu(&screen);
+        menu.setEnglish(false);
+        screen.show();
+        menu.open();
+        settle();
+        auto* line = menu.findChild<QLabel*>(QStringLiteral("accountLine"));
+        auto* header = menu.findChild<QWidget*>(QStringLiteral("sideMenuHeader"));
+        QVERIFY(line && header);
+        // The line as drawn on the header: light text on dark brown.
+        const QImage image = header->grab(QRect(line->mapTo(header, QPoint(0, 0)), line->size())).toImage();
+        int first = image.width(), last = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).lightness() > 140) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        QVERIFY(last > first);
+        QVERIFY2(first < 6, qPrintable(QStringLiteral("text begins at %1 of %2").arg(first).arg(image.width())));
+        QVERIFY(last < image.width() - 20);
+    }
+};
+
+QTEST_MAIN(WidgetKitTest)
+#include "test_widget_kit.moc"
