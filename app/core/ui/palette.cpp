@@ -90,7 +90,7 @@ QString paletteSheet(QString sheet) {
         const QRegularExpressionMatch m = it.next();
         const QColor colour = palette::named(m.captured(1));
         out += QStringView(sheet).mid(last, m.capturedStart() - last);
-        out += colour.isValid() ? colour.name() : m.captured(0);
+        out += colour.isValid() ? colour.name().toUpper() : m.captured(0);
         last = m.capturedEnd();
     }
     out += QStringView(sheet).mid(last);

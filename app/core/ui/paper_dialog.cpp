@@ -54,8 +54,8 @@ private:
 } // namespace
 
 PaperDialog::PaperDialog(QWidget* host, Qt::LayoutDirection direction)
-    : QWidget(host->window()), card_(new QWidget(this)), scroll_(new BodyScroll(card_)), bodyWidget_(new QWidget),
-      titleIcon_(new QLabel(card_)), titleText_(new QLabel(card_)), body_(new QVBoxLayout(bodyWidget_)),
+    : QWidget(host->window()), card_(new QWidget(this)), titleIcon_(new QLabel(card_)), titleText_(new QLabel(card_)),
+      scroll_(new BodyScroll(card_)), bodyWidget_(new QWidget), body_(new QVBoxLayout(bodyWidget_)),
       buttons_(new QHBoxLayout) {
     setObjectName(QStringLiteral("paperDialog"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -64,10 +64,10 @@ private:
     void scheduleFit();
 
     QWidget* card_;
-    QScrollArea* scroll_;
-    QWidget* bodyWidget_;
     QLabel* titleIcon_;
     QLabel* titleText_;
+    QScrollArea* scroll_;
+    QWidget* bodyWidget_;
     QVBoxLayout* body_;
     QHBoxLayout* buttons_;
     QPointer<QWidget> previousFocus_;

@@ -51,7 +51,7 @@ private slots:
 
     void paletteSheetNamesColours() {
         QCOMPARE(paletteSheet(QStringLiteral("color: @brown; border: 1px solid @fieldBorder;")),
-                 QStringLiteral("color: #5d4037; border: 1px solid #cdbfb3;"));
+                 QStringLiteral("color: #5D4037; border: 1px solid #CDBFB3;"));
         // An unknown name stays visible rather than becoming some colour.
         QCOMPARE(paletteSheet(QStringLiteral("color: @nosuchcolour;")), QStringLiteral("color: @nosuchcolour;"));
         QCOMPARE(paletteSheet(QStringLiteral("no names")), QStringLiteral("no names"));
