@@ -58,25 +58,23 @@ void SpiralBinding::paintEvent(QPaintEvent*) {
     constexpr double wire = 4.4;
     for (const SpiralRing& ring : SpiralGeometry::rings(height(), left)) {
         const QPointF c = ring.holeCentre;
-        // The wire: a loop around the paper's edge, from the hole out past the strip's left edge and back, as
-        // high as the ring. Its metal is lit from above.
+        // The wire: two metal bars, at the top and the bottom of the ring's height, from outside the strip's
+        // left edge to the hole, where they bend in.
         const QRectF box = SpiralGeometry::wireBox(ring, left);
-        const QRectF path = box.adjusted(wire / 2, wire / 2, 0, -wire / 2);
-        const double bend = path.height() / 2;
-        QPainterPath loop;
-        loop.moveTo(c.x(), c.y() - r / 2);
-        loop.quadTo(c.x() - 4, path.top(), c.x() - 10, path.top());
-        loop.lineTo(path.left() + bend, path.top());
-        loop.arcTo(QRectF(path.left(), path.top(), 2 * bend, path.height()), 90, 180);
-        loop.lineTo(c.x() - 10, path.bottom());
-        loop.quadTo(c.x() - 4, path.bottom(), c.x(), c.y() + r / 2);
-        QLinearGradient metal(0, box.top(), 0, box.bottom());
-        metal.setColorAt(0, palette::metalLight);
-        metal.setColorAt(0.5, palette::metalMid);
-        metal.setColorAt(1, palette::metalDark);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QBrush(metal), wire, Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(loop);
+        for (const double y : {box.top() + wire / 2, box.bottom() - wire / 2}) {
+            const double end = y < c.y() ? c.y() - r / 2 : c.y() + r / 2;
+            QPainterPath bar;
+            bar.moveTo(box.left() + wire / 2, y);
+            bar.lineTo(c.x() - 10, y);
+            bar.quadTo(c.x() - 4, y, c.x(), end);
+            QLinearGradient metal(0, y - wire / 2, 0, y + wire / 2);
+            metal.setColorAt(0, palette::metalLight);
+            metal.setColorAt(0.5, palette::metalMid);
+            metal.setColorAt(1, palette::metalDark);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(QBrush(metal), wire, Qt::SolidLine, Qt::RoundCap));
+            p.drawPath(bar);
+        }
 
         // Hole with a small shadow below it, over the wire's ends.
         p.setPen(Qt::NoPen);

@@ -58,10 +58,10 @@ ConflictDialog::ConflictDialog(const SyncConflict& conflict, bool isEnglish, QWi
     layout->addWidget(title);
     layout->addWidget(question);
     layout->addWidget(versionBox(t("💻 نسخة هذا الجهاز", "💻 This device"),
-                                 syncing::describeRecord(conflict.kind, conflict.local, isEnglish), QColor(0x1565C0),
+                                 syncing::describeRecord(conflict.kind, conflict.local, isEnglish), palette::linkBlue,
                                  this));
     layout->addWidget(versionBox(t("📱 النسخة من الجهاز الآخر", "📱 The other device"),
-                                 syncing::describeRecord(conflict.kind, conflict.remote, isEnglish), QColor(0x00897B),
+                                 syncing::describeRecord(conflict.kind, conflict.remote, isEnglish), palette::teal,
                                  this));
 
     auto* buttons = new QHBoxLayout();

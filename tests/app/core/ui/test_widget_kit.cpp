@@ -2,7 +2,6 @@
 // the item menu's red "Delete", and the drawn frame parts whose look is fixed (rings, fold, the account line).
 
 #include "core/bilingual.h"
-#include "core/ui/app_root.h"
 #include "core/ui/buttons.h"
 #include "core/ui/fields.h"
 #include "core/ui/palette.h"
@@ -11,6 +10,7 @@
 #include "core/ui/shared_dialogs.h"
 #include "core/ui/side_menu.h"
 #include "core/ui/spiral_binding.h"
+#include "shell/ui/app_root.h"
 
 #include <QImage>
 #include <QLabel>
