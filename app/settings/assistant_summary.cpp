@@ -67,13 +67,13 @@ QString assistantSummary(const NotebookData& data, const QDate& day, bool englis
     return text;
 }
 
-wallet::Bilingual summaryCopiedMessage(const QString& assistantUrl) {
+Bilingual summaryCopiedMessage(const QString& assistantUrl) {
     return {QStringLiteral("✅ تم نسخ ملخص يومك ومصاريفك! افتح ") + assistantUrl +
                 QStringLiteral(" والصقه مباشرة (Ctrl+V)."),
             QStringLiteral("✅ Summary copied! Open ") + assistantUrl + QStringLiteral(" and paste (Ctrl+V).")};
 }
 
-wallet::Bilingual assistantChipText() {
+Bilingual assistantChipText() {
     return {QStringLiteral("استشارة Gemini المجاني"), QStringLiteral("Ask Free Gemini")};
 }
 

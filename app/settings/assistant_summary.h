@@ -21,9 +21,9 @@ QString shortestDecimal(double value);
 QString assistantSummary(const NotebookData& data, const QDate& day, bool english);
 
 // The confirmation after copying, naming the assistant's web address.
-wallet::Bilingual summaryCopiedMessage(const QString& assistantUrl);
+Bilingual summaryCopiedMessage(const QString& assistantUrl);
 
 // The header chip's text.
-wallet::Bilingual assistantChipText();
+Bilingual assistantChipText();
 
 } // namespace settings

@@ -28,7 +28,7 @@ std::optional<MainAccountConversion> changeDefaultCurrency(NotebookData& data, c
     return conversion;
 }
 
-wallet::Bilingual conversionMessage(const MainAccountConversion& c) {
+Bilingual conversionMessage(const MainAccountConversion& c) {
     const QString from = wallet::amountText(c.oldBalance) + u' ' + c.oldSymbol;
     const QString to = wallet::amountText(c.newBalance) + u' ' + c.newSymbol;
     return {QStringLiteral("تم تحويل رصيد \"") + c.accountName + QStringLiteral("\" من ") + from +

@@ -30,7 +30,7 @@ double convertBalanceToCents(double balance, double fromRate, double toRate);
 std::optional<MainAccountConversion> changeDefaultCurrency(NotebookData& data, const WorldCurrency& currency);
 
 // "Converted "N" from B S to A T (approximate rate)", numbers with two decimals.
-wallet::Bilingual conversionMessage(const MainAccountConversion& conversion);
+Bilingual conversionMessage(const MainAccountConversion& conversion);
 inline constexpr int kConversionMessageMs = 6'000;
 
 } // namespace settings

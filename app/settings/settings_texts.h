@@ -5,8 +5,6 @@
 // The texts of the settings dialog, in both languages.
 namespace settings::texts {
 
-using wallet::Bilingual;
-
 inline Bilingual title() {
     return {QStringLiteral("إعدادات المفكرة والذكاء الاصطناعي"), QStringLiteral("Planner & AI Settings")};
 }

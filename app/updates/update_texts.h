@@ -5,8 +5,6 @@
 // The texts of the update offer, the download progress and its failure, in both languages.
 namespace updates::texts {
 
-using wallet::Bilingual;
-
 inline Bilingual offerTitle() {
     return {QStringLiteral("يتوفر إصدار جديد"), QStringLiteral("A new version is available")};
 }

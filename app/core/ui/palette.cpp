@@ -48,6 +48,8 @@ QColor named(const QString& name) {
         {QStringLiteral("metalDark"), metalDark},
         {QStringLiteral("stoneGrey"), stoneGrey},
         {QStringLiteral("switchGrey"), switchGrey},
+        {QStringLiteral("amber50"), amber50},
+        {QStringLiteral("amber100"), amber100},
         {QStringLiteral("amber"), amber},
         {QStringLiteral("amberDeep"), amberDeep},
         {QStringLiteral("amberDark"), amberDark},

@@ -48,6 +48,8 @@ inline const QColor metalMid{0xA8, 0xA4, 0x9D};       // the middle of the bindi
 inline const QColor metalDark{0x6E, 0x6A, 0x64};      // the dark end of the binding's wire
 inline const QColor stoneGrey{0x9E, 0x9A, 0x94};      // days outside the shown month
 inline const QColor switchGrey{0x5A, 0x56, 0x4E};     // the theme switch on light paper
+inline const QColor amber50{0xFF, 0xF8, 0xE1};        // the assistant chip
+inline const QColor amber100{0xFF, 0xEC, 0xB3};       // the assistant chip under the pointer
 inline const QColor amber{0xFF, 0xB3, 0x00};          // highlights (amber 600)
 inline const QColor amberDeep{0xFF, 0xA0, 0x00};      // installments and normal appointments (amber 700)
 inline const QColor amberDark{0xE6, 0x8A, 0x00};      // the sun of the theme switch

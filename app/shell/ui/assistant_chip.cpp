@@ -3,6 +3,7 @@
 #include "core/deployment.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/ui/palette.h"
 #include "core/ui/ui_metrics.h"
 #include "settings/assistant_summary.h"
 #include "shell/ui/settings_notice.h"
@@ -15,12 +16,12 @@ AssistantChip::AssistantChip(TarnwickScreenState& state, QWidget* parent) : QPus
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFont(sizedFont(font(), 13, QFont::DemiBold));
-    setStyleSheet(QStringLiteral(
-        "#assistantChip { background: #FFF8E1; color: #5D4037; border: 1px solid #FFB300; border-radius: 14px;"
+    setStyleSheet(paletteSheet(QStringLiteral(
+        "#assistantChip { background: @amber50; color: @brown; border: 1px solid @amber; border-radius: 14px;"
         " padding: 4px 12px; }"
-        "#assistantChip:hover { background: #FFECB3; }"
-        "#assistantChip:pressed { background: #FFE082; }"
-        "#assistantChip:focus { border: 2px solid #795548; }"));
+        "#assistantChip:hover { background: @amber100; }"
+        "#assistantChip:pressed { background: @paleAmber; }"
+        "#assistantChip:focus { border: 2px solid @brown500; }")));
     connect(this, &QPushButton::clicked, this, [this] { copySummaryForFreeGemini(window(), state_); });
     connect(&state_, &TarnwickScreenState::changed, this, &AssistantChip::refresh);
     refresh();

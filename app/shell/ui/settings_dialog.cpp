@@ -3,6 +3,7 @@
 #include "core/currency.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/ui/palette.h"
 #include "core/ui/ui_metrics.h"
 #include "planner/calendar_grid.h"
 #include "settings/default_currency.h"
@@ -32,33 +33,33 @@ namespace texts = settings::texts;
 constexpr int kWeekdays[] = {6, 7, 1};
 constexpr int kThemes[] = {0, 1, 2};
 
-const QString kSheet = QStringLiteral(R"(
-QLabel#settingsLabel { color: #5D4037; font-weight: 600; }
-QLabel#aiNote { color: #795548; }
-QFrame#settingsDivider { background: #E2D8CC; border: none; }
+const QString kSheet = paletteSheet(QStringLiteral(R"(
+QLabel#settingsLabel { color: @brown; font-weight: 600; }
+QLabel#aiNote { color: @brown500; }
+QFrame#settingsDivider { background: @menuDivider; border: none; }
 QPushButton[segment="true"] {
-    background: #FFFFFF; color: #5D4037; border: 1px solid #BCAAA4; padding: 7px 12px; border-radius: 0;
+    background: @white; color: @brown; border: 1px solid @brown200; padding: 7px 12px; border-radius: 0;
 }
 QPushButton[segment="true"][first="true"] { border-top-left-radius: 9px; border-bottom-left-radius: 9px; }
 QPushButton[segment="true"][last="true"] { border-top-right-radius: 9px; border-bottom-right-radius: 9px; }
-QPushButton[segment="true"]:checked { background: #5D4037; color: #FFFFFF; border-color: #5D4037; }
+QPushButton[segment="true"]:checked { background: @brown; color: @white; border-color: @brown; }
 QPushButton[chip="true"] {
-    background: #EFE3DC; color: #4E342E; border: 1px solid #D7CCC8; padding: 6px 14px; border-radius: 15px;
+    background: @brown50; color: @darkBrown; border: 1px solid @brown100; padding: 6px 14px; border-radius: 15px;
 }
-QPushButton[chip="true"]:checked { background: #5D4037; color: #FFFFFF; border-color: #5D4037; }
-QPushButton:focus { outline: none; border: 2px solid #795548; }
+QPushButton[chip="true"]:checked { background: @brown; color: @white; border-color: @brown; }
+QPushButton:focus { outline: none; border: 2px solid @brown500; }
 QComboBox, QLineEdit {
-    background: #FFFFFF; color: #2C2520; border: 1px solid #CDBFB3; border-radius: 8px; padding: 6px 10px;
+    background: @white; color: @paperInk; border: 1px solid @fieldBorder; border-radius: 8px; padding: 6px 10px;
     min-height: 22px;
 }
-QComboBox:focus, QLineEdit:focus { border: 2px solid #795548; }
+QComboBox:focus, QLineEdit:focus { border: 2px solid @brown500; }
 QLineEdit { lineedit-password-character: 8226; }
-QPushButton#deleteAccount { background: transparent; color: #C62828; border: none; padding: 8px 12px; font-weight: 600; }
+QPushButton#deleteAccount { background: transparent; color: @danger; border: none; padding: 8px 12px; font-weight: 600; }
 QPushButton#saveAndClose {
-    background: #5D4037; color: #FFFFFF; border: none; border-radius: 10px; padding: 9px 20px; font-weight: 600;
+    background: @brown; color: @white; border: none; border-radius: 10px; padding: 9px 20px; font-weight: 600;
 }
-QPushButton#saveAndClose:pressed { background: #4E342E; }
-)");
+QPushButton#saveAndClose:pressed { background: @darkBrown; }
+)"));
 
 // Holds the settings column: as tall as the column asks while the window has room, scrolling once the card has
 // reached the window's height (a window of 640 pixels cannot show every section at once).

@@ -1,7 +1,7 @@
 #include "shell/ui/settings_notice.h"
 
-#include "wallet/ui/notice.h"
+#include "core/ui/notice_bar.h"
 
 void showSettingsNotice(QWidget* context, const QString& text, Qt::LayoutDirection direction, int) {
-    wallet::ui::NoticeBar::show(context, text, QColor(0x3E, 0x27, 0x23), direction);
+    NoticeBar::show(context, text, NoticeTone::Plain, direction);
 }

@@ -1,5 +1,7 @@
 #include "shell/ui/switch_button.h"
 
+#include "core/ui/palette.h"
+
 #include <QPainter>
 
 SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
@@ -15,7 +17,7 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
     const QColor on(0x5D, 0x40, 0x37);
     const QColor off(0xBC, 0xAA, 0xA4);
-    p.setPen(hasFocus() ? QPen(QColor(0x79, 0x55, 0x48), 2) : Qt::NoPen);
+    p.setPen(hasFocus() ? QPen(palette::brown500, 2) : Qt::NoPen);
     p.setBrush(isChecked() ? on : off);
     p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     // The knob sits where reading ends when on (right in English, left in Arabic), where it starts when off.

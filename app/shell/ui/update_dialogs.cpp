@@ -1,5 +1,6 @@
 #include "shell/ui/update_dialogs.h"
 
+#include "core/ui/palette.h"
 #include "core/ui/ui_metrics.h"
 #include "updates/update_info.h"
 #include "updates/update_texts.h"
@@ -35,34 +36,35 @@ UpdateOfferDialog::UpdateOfferDialog(QWidget* host, const UpdateInfo& info, bool
     QLabel* line = wrapped(texts::offerLine(info.version, updates::runningVersion()).in(english), column);
     line->setObjectName(QStringLiteral("offerLine"));
     line->setFont(sizedFont(font(), 15, QFont::Bold));
-    line->setStyleSheet(QStringLiteral("color: #2C2520;"));
+    line->setStyleSheet(paletteSheet(QStringLiteral("color: @paperInk;")));
     layout->addWidget(line);
     const QString notes = english ? info.notesEn : info.notesAr;
     if (!notes.isEmpty()) {
         QLabel* notesLabel = wrapped(notes, column);
         notesLabel->setObjectName(QStringLiteral("offerNotes"));
-        notesLabel->setStyleSheet(QStringLiteral("color: #3E3530;"));
+        notesLabel->setStyleSheet(paletteSheet(QStringLiteral("color: @bodyInk;")));
         layout->addWidget(notesLabel);
     }
     QLabel* note = wrapped(texts::offerNote().in(english), column);
     note->setObjectName(QStringLiteral("offerNote"));
     note->setFont(sizedFont(font(), 12));
-    note->setStyleSheet(QStringLiteral("color: #795548;"));
+    note->setStyleSheet(paletteSheet(QStringLiteral("color: @brown500;")));
     layout->addWidget(note);
     body()->addWidget(column, 0, Qt::AlignHCenter);
 
     later_ = new QPushButton(texts::later().in(english), this);
     later_->setObjectName(QStringLiteral("later"));
-    later_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #5D4037; border: none;"
-                                         " padding: 8px 14px; font-weight: 600; }"
-                                         "QPushButton:focus { border: 2px solid #795548; border-radius: 8px; }"));
+    later_->setStyleSheet(
+        paletteSheet(QStringLiteral("QPushButton { background: transparent; color: @brown; border: none;"
+                                    " padding: 8px 14px; font-weight: 600; }"
+                                    "QPushButton:focus { border: 2px solid @brown500; border-radius: 8px; }")));
     update_ = new QPushButton(texts::updateNow().in(english), this);
     update_->setObjectName(QStringLiteral("updateNow"));
     update_->setDefault(true);
-    update_->setStyleSheet(QStringLiteral("QPushButton { background: #5D4037; color: #FFFFFF; border: none;"
-                                          " border-radius: 10px; padding: 9px 20px; font-weight: 600; }"
-                                          "QPushButton:pressed { background: #4E342E; }"
-                                          "QPushButton:focus { border: 2px solid #FFB300; }"));
+    update_->setStyleSheet(paletteSheet(QStringLiteral("QPushButton { background: @brown; color: @white; border: none;"
+                                                       " border-radius: 10px; padding: 9px 20px; font-weight: 600; }"
+                                                       "QPushButton:pressed { background: @darkBrown; }"
+                                                       "QPushButton:focus { border: 2px solid @amber; }")));
     for (QPushButton* b : {later_, update_})
         b->setCursor(Qt::PointingHandCursor);
     buttons()->addWidget(later_);
@@ -84,12 +86,13 @@ UpdateProgressDialog::UpdateProgressDialog(QWidget* host, bool english)
     bar_->setObjectName(QStringLiteral("updateProgress"));
     bar_->setTextVisible(false);
     bar_->setFixedHeight(10);
-    bar_->setStyleSheet(QStringLiteral("QProgressBar { background: #EFE3DC; border: none; border-radius: 5px; }"
-                                       "QProgressBar::chunk { background: #5D4037; border-radius: 5px; }"));
+    bar_->setStyleSheet(
+        paletteSheet(QStringLiteral("QProgressBar { background: @brown50; border: none; border-radius: 5px; }"
+                                    "QProgressBar::chunk { background: @brown; border-radius: 5px; }")));
     percent_ = new QLabel(column);
     percent_->setObjectName(QStringLiteral("updatePercent"));
     percent_->setAlignment(Qt::AlignCenter);
-    percent_->setStyleSheet(QStringLiteral("color: #5D4037; font-weight: 600;"));
+    percent_->setStyleSheet(paletteSheet(QStringLiteral("color: @brown; font-weight: 600;")));
     layout->addWidget(bar_);
     layout->addWidget(percent_);
     body()->addWidget(column, 0, Qt::AlignHCenter);

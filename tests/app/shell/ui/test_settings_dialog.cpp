@@ -7,6 +7,7 @@
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
 #include "core/ui/header_bar.h"
+#include "core/ui/notice_bar.h"
 #include "core/ui/side_menu.h"
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
@@ -16,7 +17,6 @@
 #include "shell/ui/settings_frame_hook.h"
 #include "shell/ui/switch_button.h"
 #include "shell/ui/tarnwick_screen.h"
-#include "wallet/ui/notice.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -46,7 +46,7 @@ void shoot(QWidget& w, const QString& name) {
 }
 
 QString noticeText(QWidget& window) {
-    auto* bar = window.findChild<wallet::ui::NoticeBar*>();
+    auto* bar = window.findChild<NoticeBar*>();
     return bar && bar->isVisible() ? bar->text() : QString();
 }
 
@@ -182,7 +182,7 @@ private slots:
         shoot(s.screen, QStringLiteral("settings-currency-en"));
 
         // The main account's own currency again: the default changes, the balance stays, nothing is said.
-        wallet::ui::NoticeBar* bar = s.screen.findChild<wallet::ui::NoticeBar*>();
+        NoticeBar* bar = s.screen.findChild<NoticeBar*>();
         bar->hide();
         emit picker->activated(eur);
         QCOMPARE(d.accounts[0]->balance, 92.0);

@@ -5,6 +5,7 @@
 #include "core/app_storage.h"
 #include "core/clock.h"
 #include "core/screen_state.h"
+#include "core/ui/notice_bar.h"
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
 #include "shell/ui/app_root.h"
@@ -13,7 +14,6 @@
 #include "shell/ui/update_dialogs.h"
 #include "updates/update_check.h"
 #include "wallet/https_stub.h"
-#include "wallet/ui/notice.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -174,7 +174,7 @@ private slots:
         offer->updateButton()->click();
         QVERIFY(updates->progressDialog());
         QTRY_VERIFY(!updates->progressDialog());
-        auto* bar = screen.findChild<wallet::ui::NoticeBar*>();
+        auto* bar = screen.findChild<NoticeBar*>();
         QTRY_VERIFY(bar && bar->isVisible());
         QCOMPARE(bar->text(), QStringLiteral("Could not download the update. We will try later."));
         QVERIFY(!updates->checks().lastOffered()); // offered again at the next check
