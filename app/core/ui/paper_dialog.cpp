@@ -88,6 +88,7 @@ PaperDialog::PaperDialog(QWidget* host, Qt::LayoutDirection direction)
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(10);
     scroll_->setWidget(bodyWidget_);
+    bodyWidget_->setAutoFillBackground(false); // setWidget turned it on; the card's paper shows through
     outer->addWidget(scroll_, 1);
     // Any change of the body's size hint (rows added, a field shown, a text relaid) arrives here as a layout
     // request on the body widget: the card is fitted again.
