@@ -1,6 +1,8 @@
 #include "core/app_storage.h"
 
 #include "core/clock.h"
+#include "core/latest_job_thread.h"
+#include "core/notebook_pieces.h"
 #include "core/safe_file.h"
 
 #include <nlohmann/json.hpp>
@@ -15,10 +17,18 @@ struct State {
     std::optional<QString> dataDir;
     std::optional<QString> file;
     std::shared_ptr<const notebook::Document> loaded;
-    std::shared_ptr<const std::string> lastWritten;
-    quint64 writtenGeneration = 0; // changes whenever lastWritten does
-    quint64 savedRevision = 0;     // NotebookData revision whose text is lastWritten
+    // The text the file holds once every save handed over has run: lastWritten, or a newer text on its way.
+    std::shared_ptr<const std::string> expected;
+    quint64 expectedGeneration = 0; // changes whenever expected does
+    quint64 savedRevision = 0;      // NotebookData revision whose text is expected
     quint64 savedGeneration = 0;
+
+    // Shared with the save thread.
+    std::mutex mutex;
+    std::shared_ptr<const std::string> lastWritten;
+    bool backgroundFailed = false; // a background save failed since the interface last looked
+    // Declared last, so it is stopped (running what is left) while everything above still exists.
+    LatestJobThread saves;
 };
 
 State& state() {
@@ -26,9 +36,32 @@ State& state() {
     return s;
 }
 
+// Every change of the file other than a background save starts with the background saves finished.
+void finishBackgroundSaves() {
+    state().saves.waitUntilIdle();
+}
+
 void setLastWritten(std::shared_ptr<const std::string> text) {
-    state().lastWritten = std::move(text);
-    ++state().writtenGeneration;
+    State& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        s.lastWritten = text;
+        s.backgroundFailed = false;
+    }
+    s.expected = std::move(text);
+    ++s.expectedGeneration;
+}
+
+// After a failed background save the file holds what it held before it: the next save compares against that,
+// so it writes again.
+void takeBackgroundFailure() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!s.backgroundFailed)
+        return;
+    s.backgroundFailed = false;
+    s.expected = s.lastWritten;
+    ++s.expectedGeneration;
 }
 
 void diagnostic(const char* prefix, const std::string& error) {
@@ -67,7 +100,26 @@ QString millisText() {
 }
 } // namespace
 
+namespace {
+// The steps of a save: the text flushed to a temporary file, the old document kept as .bak, the temporary file
+// renamed over the document, the folder flushed. Throws with the reason.
+void writeDocumentFile(const QString& file, const QString& dir, const std::string& text) {
+    const QString tmp = file + QStringLiteral(".tmp");
+    try {
+        safe_file::writeDurably(tmp, text);
+        if (QFileInfo::exists(file))
+            safe_file::keepPreviousAs(file, file + QStringLiteral(".bak"));
+        safe_file::replace(tmp, file);
+        safe_file::syncFolder(dir);
+    } catch (...) {
+        QFile::remove(tmp);
+        throw;
+    }
+}
+} // namespace
+
 void AppStorage::init() {
+    finishBackgroundSaves();
     State& s = state();
     s.dataDir.reset();
     s.file.reset();
@@ -109,29 +161,59 @@ std::shared_ptr<const notebook::Document> AppStorage::loaded() {
     return state().loaded;
 }
 std::shared_ptr<const std::string> AppStorage::lastWritten() {
-    return state().lastWritten;
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.lastWritten;
 }
 
 bool AppStorage::save(std::string text) {
+    return save(std::make_shared<const std::string>(std::move(text)));
+}
+
+bool AppStorage::save(std::shared_ptr<const std::string> text) {
     State& s = state();
     if (!s.file)
         return false;
-    if (s.lastWritten && *s.lastWritten == text)
+    finishBackgroundSaves();
+    takeBackgroundFailure();
+    if (s.expected && (s.expected == text || *s.expected == *text))
         return true;
-    const QString tmp = *s.file + QStringLiteral(".tmp");
     try {
-        safe_file::writeDurably(tmp, text);
-        if (QFileInfo::exists(*s.file))
-            safe_file::keepPreviousAs(*s.file, *s.file + QStringLiteral(".bak"));
-        safe_file::replace(tmp, *s.file);
-        safe_file::syncFolder(*s.dataDir);
-        setLastWritten(std::make_shared<const std::string>(std::move(text)));
+        writeDocumentFile(*s.file, *s.dataDir, *text);
+        setLastWritten(std::move(text));
         return true;
     } catch (const std::exception& e) {
-        QFile::remove(tmp);
         diagnostic("Save failed: ", e.what());
         return false;
     }
+}
+
+bool AppStorage::saveInBackground(std::shared_ptr<const std::string> text) {
+    State& s = state();
+    if (!s.file)
+        return false;
+    takeBackgroundFailure();
+    if (s.expected && (s.expected == text || *s.expected == *text))
+        return true;
+    s.expected = text;
+    ++s.expectedGeneration;
+    s.saves.post([file = *s.file, dir = *s.dataDir, text = std::move(text)] {
+        State& st = state();
+        try {
+            writeDocumentFile(file, dir, *text);
+            std::lock_guard lock(st.mutex);
+            st.lastWritten = text;
+        } catch (const std::exception& e) {
+            diagnostic("Save failed: ", e.what());
+            std::lock_guard lock(st.mutex);
+            st.backgroundFailed = true;
+        }
+    });
+    return true;
+}
+
+void AppStorage::waitForSaves() {
+    finishBackgroundSaves();
 }
 
 bool AppStorage::save(const nlohmann::ordered_json& document) {
@@ -145,18 +227,36 @@ bool AppStorage::save(const nlohmann::ordered_json& document) {
     return save(std::move(text));
 }
 
-bool AppStorage::saveNotebook(const NotebookData& data) {
+namespace {
+// Saves data through save (now or in the background) unless nothing was saved since data was: its revision is
+// the one saved last, and no other text was written since. The text comes from the notebook's pieces, so only
+// what changed is encoded, and an unchanged notebook is known without encoding.
+template <class Save> bool saveNotebookWith(const NotebookData& data, Save save) {
     State& s = state();
-    if (s.file && data.revision == s.savedRevision && s.writtenGeneration == s.savedGeneration)
+    takeBackgroundFailure();
+    if (s.file && data.revision == s.savedRevision && s.expectedGeneration == s.savedGeneration)
         return true;
-    if (!save(notebook::toJson(data)))
+    const auto text = notebook::piecesOf(data).document(data);
+    if (!save(text))
         return false;
     s.savedRevision = data.revision;
-    s.savedGeneration = s.writtenGeneration;
+    s.savedGeneration = s.expectedGeneration;
     return true;
+}
+} // namespace
+
+bool AppStorage::saveNotebook(const NotebookData& data) {
+    finishBackgroundSaves(); // what it reports is on the disk, including a background save of the same text
+    return saveNotebookWith(data, [](std::shared_ptr<const std::string> text) { return save(std::move(text)); });
+}
+
+bool AppStorage::saveNotebookInBackground(const NotebookData& data) {
+    return saveNotebookWith(data,
+                            [](std::shared_ptr<const std::string> text) { return saveInBackground(std::move(text)); });
 }
 
 void AppStorage::keepDamagedCopy() {
+    finishBackgroundSaves();
     State& s = state();
     if (!s.file || !QFileInfo::exists(*s.file))
         return;
@@ -166,6 +266,7 @@ void AppStorage::keepDamagedCopy() {
 }
 
 void AppStorage::emptyKeepSettings() {
+    finishBackgroundSaves();
     State& s = state();
     if (!s.file)
         return;
@@ -194,6 +295,7 @@ void AppStorage::emptyKeepSettings() {
 }
 
 void AppStorage::backupAndClear() {
+    finishBackgroundSaves();
     State& s = state();
     if (s.file && QFileInfo::exists(*s.file)) {
         // Only the file name loses ".json": a folder whose name holds ".json" stays where it is.
@@ -208,6 +310,7 @@ void AppStorage::backupAndClear() {
 }
 
 void AppStorage::reload() {
+    finishBackgroundSaves();
     state().loaded.reset();
     setLastWritten(std::make_shared<const std::string>());
     init();

@@ -35,12 +35,23 @@ public:
     // empty after the document was set aside or emptied.
     static std::shared_ptr<const std::string> lastWritten();
 
-    // Writes text as the document unless it equals lastWritten(). Returns whether the file now holds text.
+    // Writes text as the document unless it equals the text the file holds. Returns whether the file now holds
+    // text. Background saves handed over before are finished first.
     static bool save(std::string text);
+    static bool save(std::shared_ptr<const std::string> text);
     static bool save(const nlohmann::ordered_json& document); // in the document's format (dump with indent 1)
+    // The same steps on the save thread: returns at once. Of the texts handed over while a save runs, only the
+    // newest is written after it. A failed background save is reported on the debug output, and the next save
+    // writes again. A kill at any moment leaves the last or the previous complete document.
+    static bool saveInBackground(std::shared_ptr<const std::string> text);
+    // Blocks until every background save has run (before a quit, and before tests read the file).
+    static void waitForSaves();
+
     // Encodes and saves data, unless data.revision is the revision this function last saved and nothing
-    // else wrote the file since: the caller must touch() data on every change of saved data.
+    // else wrote the file since: the caller must touch() data on every change of saved data. Only the pieces
+    // of the notebook that changed since the last save are encoded again (notebook_pieces.h).
     static bool saveNotebook(const NotebookData& data);
+    static bool saveNotebookInBackground(const NotebookData& data);
 
     // Copies the document file aside (.damaged-<ms>) and forgets the loaded document.
     static void keepDamagedCopy();

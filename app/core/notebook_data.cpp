@@ -1,5 +1,7 @@
 #include "core/notebook_data.h"
 
+#include "core/notebook_pieces.h"
+
 namespace {
 quint64 g_lastRevision = 0;
 }
@@ -13,6 +15,10 @@ NotebookData::NotebookData() : revision(++g_lastRevision) {
     for (const WorldCurrency& c : worldCurrencies())
         rates[c.code] = c.usdRate;
 }
+
+NotebookData::~NotebookData() = default;
+NotebookData::NotebookData(NotebookData&&) noexcept = default;
+NotebookData& NotebookData::operator=(NotebookData&&) noexcept = default;
 
 void NotebookData::clearRecords() {
     tasks.clear();

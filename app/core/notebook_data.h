@@ -7,7 +7,12 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+namespace notebook {
+class NotebookPieces;
+}
 
 // The whole notebook document in memory: the interface settings, the planner's day maps and the wallet.
 // Plain data: the screen state owns one and changes it; notebook_json.h turns it into the document text and back.
@@ -41,14 +46,19 @@ struct NotebookData {
     void touch();
 
     NotebookData(); // rates hold the table's fallback rates
+    ~NotebookData();
     NotebookData(const NotebookData&) = delete;
     NotebookData& operator=(const NotebookData&) = delete;
-    NotebookData(NotebookData&&) = default;
-    NotebookData& operator=(NotebookData&&) = default;
+    NotebookData(NotebookData&&) noexcept;
+    NotebookData& operator=(NotebookData&&) noexcept;
 
     // Empties the planner and the wallet records (tasks, appointments, accounts, savings, transactions,
     // installments); settings and rates stay.
     void clearRecords();
+
+    // What the document writer and the sync records last derived from this data (notebook_pieces.h); made on
+    // first use. Not part of the data: a moved notebook takes it along, as its records keep their addresses.
+    mutable std::unique_ptr<notebook::NotebookPieces> pieces;
 };
 
 namespace notebook {

@@ -5,10 +5,13 @@
 #include "core/bilingual.h"
 #include "core/notebook_json.h"
 
+#include "core/notebook_pieces.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 
 using nlohmann::ordered_json;
 
@@ -281,24 +284,6 @@ template <class List, class WriteOne> void writeList(Writer& w, const List& list
     w.raw(']');
 }
 
-// A day map: only days with records, each a list of records.
-template <class Map, class WriteOne> void writeDays(Writer& w, const Map& days, int depth, WriteOne writeOne) {
-    bool first = true;
-    w.raw('{');
-    for (const auto& [day, list] : days) {
-        if (list.empty())
-            continue;
-        w.textKey(day, depth + 1, first);
-        writeList(w, list, depth + 1, writeOne);
-    }
-    if (first) {
-        w.raw('}');
-        return;
-    }
-    w.newline(depth);
-    w.raw('}');
-}
-
 void writeNumberMap(Writer& w, const OrderedMap<QString, double>& map, int depth) {
     bool first = true;
     w.raw('{');
@@ -316,7 +301,202 @@ std::string utf8(const QString& s) {
     return s.toStdString();
 }
 
+// A day map: only days with records. Each day is one piece: its key and its list.
+template <class Map, class WriteDay> void writeDays(Writer& w, const Map& days, WriteDay writeDay) {
+    bool first = true;
+    w.raw('{');
+    std::size_t index = 0;
+    for (const auto& [day, list] : days) {
+        const std::size_t at = index++;
+        if (list.empty())
+            continue;
+        if (!first)
+            w.raw(',');
+        first = false;
+        w.newline(2);
+        writeDay(at, day, list);
+    }
+    if (first) {
+        w.raw('}');
+        return;
+    }
+    w.newline(1);
+    w.raw('}');
+}
+
+// A wallet list of the document; each record is one piece.
+template <class List, class WriteOne> void writeRecords(Writer& w, const List& list, WriteOne writeOne) {
+    if (list.empty()) {
+        w.raw("[]");
+        return;
+    }
+    w.raw('[');
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0)
+            w.raw(',');
+        w.newline(2);
+        writeOne(i, *list[i]);
+    }
+    w.newline(1);
+    w.raw(']');
+}
+
+namespace text {
+void writeTaskDay(Writer& w, const QString& day, const TaskList& list) {
+    w.string(day);
+    w.raw(": ");
+    writeList(w, list, 2, writeTask);
+}
+void writeAppointmentDay(Writer& w, const QString& day, const AppointmentList& list) {
+    w.string(day);
+    w.raw(": ");
+    writeList(w, list, 2, writeAppointment);
+}
+
+void writeHead(Writer& w, const NotebookData& d) {
+    bool first = true;
+    w.raw('{');
+    w.key("version", 1, first), w.integer(1);
+    w.key("settings", 1, first);
+    bool f = true;
+    w.raw('{');
+    w.key("isEnglish", 2, f), w.boolean(d.isEnglish);
+    w.key("paperTheme", 2, f), w.integer(d.paperTheme);
+    if (d.weekStart)
+        w.key("weekStart", 2, f), w.integer(*d.weekStart);
+    w.key("defaultCurrency", 2, f), w.string(d.defaultCurrency->code);
+    w.key("aiEnabled", 2, f), w.boolean(d.aiEnabled);
+    w.key("aiProvider", 2, f), w.string(d.aiProvider);
+    w.key("autoStart", 2, f), w.boolean(d.autoStart);
+    w.key("trayHintShown", 2, f), w.boolean(d.trayHintShown);
+    w.newline(1);
+    w.raw('}');
+}
+
+void writeRates(Writer& w, const NotebookData& d) {
+    bool f = true;
+    w.raw('{');
+    if (d.ratesUpdated)
+        w.key("updated", 2, f), w.string(d.ratesUpdated->toIsoString());
+    w.key("values", 2, f), writeNumberMap(w, d.rates, 2);
+    w.newline(1);
+    w.raw('}');
+}
+
+void writeSavings(Writer& w, const NotebookData& d) {
+    writeNumberMap(w, d.savings, 1);
+}
+} // namespace text
+
+// Writes every piece of the document in place: the whole encoding.
+struct WritePieces {
+    void taskDay(Writer& w, std::size_t, const QString& day, const TaskList& list) { text::writeTaskDay(w, day, list); }
+    void appointmentDay(Writer& w, std::size_t, const QString& day, const AppointmentList& list) {
+        text::writeAppointmentDay(w, day, list);
+    }
+    void account(Writer& w, std::size_t, const WalletAccount& a) { writeAccount(w, a, 2); }
+    void transaction(Writer& w, std::size_t, const WalletTransaction& t) { writeTransaction(w, t, 2); }
+    void plan(Writer& w, std::size_t, const InstallmentPlan& p) { writePlan(w, p, 2); }
+    void rates(Writer& w, const NotebookData& d) { text::writeRates(w, d); }
+    void savings(Writer& w, const NotebookData& d) { text::writeSavings(w, d); }
+};
+
+template <class Pieces> void writeDocument(Writer& w, const NotebookData& d, Pieces& pieces) {
+    text::writeHead(w, d);
+    bool first = false; // "version" and "settings" came before
+    w.key("tasks", 1, first);
+    writeDays(w, d.tasks,
+              [&](std::size_t i, const QString& day, const TaskList& list) { pieces.taskDay(w, i, day, list); });
+    w.key("appointments", 1, first);
+    writeDays(w, d.appointments, [&](std::size_t i, const QString& day, const AppointmentList& list) {
+        pieces.appointmentDay(w, i, day, list);
+    });
+    w.key("rates", 1, first), pieces.rates(w, d);
+    w.key("accounts", 1, first);
+    writeRecords(w, d.accounts, [&](std::size_t i, const WalletAccount& a) { pieces.account(w, i, a); });
+    w.key("savings", 1, first), pieces.savings(w, d);
+    w.key("transactions", 1, first);
+    writeRecords(w, d.transactions, [&](std::size_t i, const WalletTransaction& t) { pieces.transaction(w, i, t); });
+    w.key("installments", 1, first);
+    writeRecords(w, d.installments, [&](std::size_t i, const InstallmentPlan& p) { pieces.plan(w, i, p); });
+    w.newline(0);
+    w.raw('}');
+}
+
+// Writes each piece from its cached text, encoding first the pieces whose text is older than the piece.
+struct CachedPieces {
+    const NotebookPieces& pieces;
+
+    static void refresh(Piece& piece, const std::function<void(Writer&)>& write) {
+        if (piece.textStamp == piece.stamp)
+            return;
+        piece.text.clear();
+        Writer w(piece.text);
+        write(w);
+        piece.textStamp = piece.stamp;
+    }
+
+    void taskDay(Writer& w, std::size_t i, const QString& day, const TaskList& list) {
+        Piece& piece = *pieces.taskDays()[i];
+        refresh(piece, [&](Writer& pw) { text::writeTaskDay(pw, day, list); });
+        w.raw(piece.text);
+    }
+    void appointmentDay(Writer& w, std::size_t i, const QString& day, const AppointmentList& list) {
+        Piece& piece = *pieces.appointmentDays()[i];
+        refresh(piece, [&](Writer& pw) { text::writeAppointmentDay(pw, day, list); });
+        w.raw(piece.text);
+    }
+    void account(Writer& w, std::size_t i, const WalletAccount& a) {
+        Piece& piece = *pieces.accounts()[i];
+        refresh(piece, [&](Writer& pw) { writeAccount(pw, a, 2); });
+        w.raw(piece.text);
+    }
+    void transaction(Writer& w, std::size_t i, const WalletTransaction& t) {
+        Piece& piece = *pieces.transactions()[i];
+        refresh(piece, [&](Writer& pw) { writeTransaction(pw, t, 2); });
+        w.raw(piece.text);
+    }
+    void plan(Writer& w, std::size_t i, const InstallmentPlan& p) {
+        Piece& piece = *pieces.plans()[i];
+        refresh(piece, [&](Writer& pw) { writePlan(pw, p, 2); });
+        w.raw(piece.text);
+    }
+    void rates(Writer& w, const NotebookData& d) { text::writeRates(w, d); }
+    void savings(Writer& w, const NotebookData& d) { text::writeSavings(w, d); }
+};
+
 } // namespace
+
+bool NotebookPieces::scanSmallSections(const NotebookData& data) {
+    std::string head, rates, savings;
+    Writer h(head), r(rates), s(savings);
+    text::writeHead(h, data);
+    text::writeRates(r, data);
+    text::writeSavings(s, data);
+    if (head == head_ && rates == rates_ && savings == savings_)
+        return false;
+    head_ = std::move(head);
+    rates_ = std::move(rates);
+    savings_ = std::move(savings);
+    return true;
+}
+
+std::shared_ptr<const std::string> NotebookPieces::document(const NotebookData& data, bool* changed) {
+    scan(data);
+    const bool fresh = !document_ || documentAt_ != lastChange_;
+    if (changed)
+        *changed = fresh;
+    if (!fresh)
+        return document_;
+    auto out = std::make_shared<std::string>();
+    out->reserve(document_ ? document_->size() + document_->size() / 8 : 4096);
+    Writer w(*out);
+    CachedPieces cached{*this};
+    writeDocument(w, data, cached);
+    document_ = std::move(out);
+    documentAt_ = lastChange_;
+    return document_;
+}
 
 std::string toJson(const NotebookData& d) {
     std::string out;
@@ -324,47 +504,8 @@ std::string toJson(const NotebookData& d) {
     static thread_local std::size_t lastSize = 4096;
     out.reserve(lastSize + lastSize / 8);
     Writer w(out);
-    bool first = true;
-    w.raw('{');
-    w.key("version", 1, first), w.integer(1);
-
-    w.key("settings", 1, first);
-    {
-        bool f = true;
-        w.raw('{');
-        w.key("isEnglish", 2, f), w.boolean(d.isEnglish);
-        w.key("paperTheme", 2, f), w.integer(d.paperTheme);
-        if (d.weekStart)
-            w.key("weekStart", 2, f), w.integer(*d.weekStart);
-        w.key("defaultCurrency", 2, f), w.string(d.defaultCurrency->code);
-        w.key("aiEnabled", 2, f), w.boolean(d.aiEnabled);
-        w.key("aiProvider", 2, f), w.string(d.aiProvider);
-        w.key("autoStart", 2, f), w.boolean(d.autoStart);
-        w.key("trayHintShown", 2, f), w.boolean(d.trayHintShown);
-        w.newline(1);
-        w.raw('}');
-    }
-
-    w.key("tasks", 1, first), writeDays(w, d.tasks, 1, writeTask);
-    w.key("appointments", 1, first), writeDays(w, d.appointments, 1, writeAppointment);
-
-    w.key("rates", 1, first);
-    {
-        bool f = true;
-        w.raw('{');
-        if (d.ratesUpdated)
-            w.key("updated", 2, f), w.string(d.ratesUpdated->toIsoString());
-        w.key("values", 2, f), writeNumberMap(w, d.rates, 2);
-        w.newline(1);
-        w.raw('}');
-    }
-
-    w.key("accounts", 1, first), writeList(w, d.accounts, 1, writeAccount);
-    w.key("savings", 1, first), writeNumberMap(w, d.savings, 1);
-    w.key("transactions", 1, first), writeList(w, d.transactions, 1, writeTransaction);
-    w.key("installments", 1, first), writeList(w, d.installments, 1, writePlan);
-    w.newline(0);
-    w.raw('}');
+    WritePieces pieces;
+    writeDocument(w, d, pieces);
     lastSize = out.size();
     return out;
 }

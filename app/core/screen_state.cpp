@@ -73,6 +73,7 @@ void TarnwickScreenState::dispose() {
         return;
     disposed_ = true;
     persist();
+    state_persistence::finishSaves(); // a screen that goes (or a quit) leaves its last change on the disk
     emit disposing();
     if (clockTimer_)
         clockTimer_->stop();
@@ -107,7 +108,7 @@ void TarnwickScreenState::persist() {
 bool TarnwickScreenState::saveNow() {
     if (suspendPersist)
         return false;
-    const bool saved = state_persistence::save(*data_);
+    const bool saved = state_persistence::saveNow(*data_);
     emit changed();
     return saved;
 }

@@ -18,8 +18,16 @@ void keepDamagedCopy() {
     AppStorage::keepDamagedCopy();
 }
 
-bool save(const NotebookData& data) {
+void save(const NotebookData& data) {
+    AppStorage::saveNotebookInBackground(data);
+}
+
+bool saveNow(const NotebookData& data) {
     return AppStorage::saveNotebook(data);
+}
+
+void finishSaves() {
+    AppStorage::waitForSaves();
 }
 
 } // namespace state_persistence

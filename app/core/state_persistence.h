@@ -9,6 +9,11 @@ bool hasLoadedDocument();
 void loadInto(NotebookData& data);
 // Copies the unusable document aside and forgets it.
 void keepDamagedCopy();
-// Writes the data as the document when its text changed; never throws. False when the write failed.
-bool save(const NotebookData& data);
+// Hands the data to the save thread when its text changed; never throws, never waits for the disk.
+void save(const NotebookData& data);
+// Writes the data as the document now, after the saves handed over before, when its text changed; never throws.
+// False when the write failed.
+bool saveNow(const NotebookData& data);
+// Blocks until the saves handed over have reached the disk.
+void finishSaves();
 } // namespace state_persistence

@@ -15,7 +15,7 @@ constexpr int kErrorNoticeMs = 5000;
 
 ScreenSync::ScreenSync(Screen screen, VelmoraSync& sync, Views views, QObject* parent)
     : QObject(parent), screen_(std::move(screen)), sync_(&sync), views_(std::move(views)) {
-    sync.localRecords = [this] { return syncing::localRecords(*screen_.data); };
+    sync.localRecords = [this] { return records_.records(*screen_.data); };
     sync.applyRemote = [this](const SyncRecord& r) { return applyRemote(r); };
     sync.mergeRemote = [this](const SyncRecord& r) { return mergeRemote(r); };
     sync.onSignedOutRemotely = [this] { onSignedOutRemotely(); };

@@ -63,6 +63,7 @@ private:
     void releaseEngine();
 
     Screen screen_;
+    syncing::RecordCache records_; // the screen's notebook as records, kept between passes
     QPointer<VelmoraSync> sync_;
     Views views_;
     QTimer* tick_ = nullptr;

@@ -1,25 +1,32 @@
 #include "sync/sync_records.h"
 
 #include "core/notebook_data.h"
+#include "core/notebook_pieces.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
 void LocalRecords::add(SyncRecord record) {
-    if (const auto it = index_.constFind(record.id); it != index_.cend()) {
-        records_[*it].data = std::move(record.data);
+    add(std::make_shared<const Node>(Node{std::move(record), std::nullopt}));
+}
+
+void LocalRecords::add(std::shared_ptr<const Node> node) {
+    if (const auto it = index_.constFind(node->record.id); it != index_.cend()) {
+        const SyncRecord& earlier = nodes_[*it]->record;
+        nodes_[*it] =
+            std::make_shared<const Node>(Node{SyncRecord{earlier.id, earlier.kind, node->record.data}, node->hash});
         return;
     }
-    index_.insert(record.id, records_.size());
-    records_.push_back(std::move(record));
+    index_.insert(node->record.id, nodes_.size());
+    nodes_.push_back(std::move(node));
 }
 
 void LocalRecords::replace(const QString& id, const std::optional<SyncRecord>& record) {
     const auto it = index_.constFind(id);
     if (record) {
         if (it != index_.cend())
-            records_[*it] = *record;
+            nodes_[*it] = std::make_shared<const Node>(Node{*record, std::nullopt});
         else
             add(*record);
         return;
@@ -28,14 +35,21 @@ void LocalRecords::replace(const QString& id, const std::optional<SyncRecord>& r
         return;
     const std::size_t pos = *it;
     index_.erase(it);
-    records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(pos));
-    for (std::size_t i = pos; i < records_.size(); ++i)
-        index_[records_[i].id] = i;
+    nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(pos));
+    for (std::size_t i = pos; i < nodes_.size(); ++i)
+        index_[nodes_[i]->record.id] = i;
 }
 
 const SyncRecord* LocalRecords::find(const QString& id) const {
     const auto it = index_.constFind(id);
-    return it == index_.cend() ? nullptr : &records_[*it];
+    return it == index_.cend() ? nullptr : &nodes_[*it]->record;
+}
+
+const QString& LocalRecords::hashAt(std::size_t i) const {
+    const Node& node = *nodes_[i];
+    if (!node.hash)
+        node.hash = syncing::recordHash(node.record.data);
+    return *node.hash;
 }
 
 namespace syncing {
@@ -192,23 +206,24 @@ bool inConflict(const std::vector<SyncConflict>& conflicts, const QString& id) {
     return false;
 }
 
-} // namespace
+SyncRecord taskRecord(const TaskItem& task, const QString& day) {
+    return dayRecord("task:", "task", task.id, task.toJson(), day);
+}
+SyncRecord appointmentRecord(const AppointmentItem& appt, const QString& day) {
+    return dayRecord("appt:", "appointment", appt.id, appt.toJson(), day);
+}
+SyncRecord accountRecord(const WalletAccount& account) {
+    return {QStringLiteral("acc:") + account.id, QStringLiteral("account"), account.toJson()};
+}
+SyncRecord transactionRecord(const WalletTransaction& tx) {
+    return {QStringLiteral("tx:") + tx.id, QStringLiteral("transaction"), tx.toJson()};
+}
+SyncRecord planRecord(const InstallmentPlan& plan) {
+    return {QStringLiteral("plan:") + plan.id, QStringLiteral("installment"), plan.toJson()};
+}
 
-LocalRecords localRecords(const NotebookData& data) {
-    LocalRecords out;
-    for (const auto& [day, list] : data.tasks)
-        for (const auto& task : list)
-            out.add(dayRecord("task:", "task", task->id, task->toJson(), day));
-    for (const auto& [day, list] : data.appointments)
-        for (const auto& appt : list)
-            out.add(dayRecord("appt:", "appointment", appt->id, appt->toJson(), day));
-    for (const auto& account : data.accounts)
-        out.add({QStringLiteral("acc:") + account->id, QStringLiteral("account"), account->toJson()});
-    for (const auto& tx : data.transactions)
-        out.add({QStringLiteral("tx:") + tx->id, QStringLiteral("transaction"), tx->toJson()});
-    for (const auto& plan : data.installments)
-        out.add({QStringLiteral("plan:") + plan->id, QStringLiteral("installment"), plan->toJson()});
-
+// The two records every notebook has, at its end.
+void addSavingsAndSettings(LocalRecords& out, const NotebookData& data) {
     Json values = Json::object();
     for (const auto& [code, amount] : data.savings)
         values[code.toStdString()] = amount;
@@ -221,7 +236,77 @@ LocalRecords localRecords(const NotebookData& data) {
     if (data.weekStart)
         settings["weekStart"] = *data.weekStart;
     out.add({QStringLiteral("settings"), QStringLiteral("settings"), std::move(settings)});
+}
+
+std::shared_ptr<const LocalRecords::Node> nodeOf(SyncRecord record) {
+    return std::make_shared<const LocalRecords::Node>(LocalRecords::Node{std::move(record), std::nullopt});
+}
+
+} // namespace
+
+LocalRecords localRecords(const NotebookData& data) {
+    LocalRecords out;
+    for (const auto& [day, list] : data.tasks)
+        for (const auto& task : list)
+            out.add(taskRecord(*task, day));
+    for (const auto& [day, list] : data.appointments)
+        for (const auto& appt : list)
+            out.add(appointmentRecord(*appt, day));
+    for (const auto& account : data.accounts)
+        out.add(accountRecord(*account));
+    for (const auto& tx : data.transactions)
+        out.add(transactionRecord(*tx));
+    for (const auto& plan : data.installments)
+        out.add(planRecord(*plan));
+    addSavingsAndSettings(out, data);
     return out;
+}
+
+LocalRecords RecordCache::records(const NotebookData& data) {
+    notebook::NotebookPieces& pieces = notebook::piecesOf(data);
+    pieces.scan(data);
+    if (assembledFrom_ == &data && assembledAt_ == pieces.lastChange())
+        return assembled_;
+
+    LocalRecords out;
+    std::unordered_map<const void*, Derived> next;
+    next.reserve(derived_.size() + 64);
+    // The records of one piece: kept while its stamp holds, made again from its copy when it moved.
+    auto derive = [&](const notebook::Piece& piece, auto make) {
+        Derived derived;
+        if (const auto it = derived_.find(&piece); it != derived_.end() && it->second.stamp == piece.stamp) {
+            derived = std::move(it->second);
+        } else {
+            derived.stamp = piece.stamp;
+            make(derived.nodes);
+        }
+        for (const auto& node : derived.nodes)
+            out.add(node);
+        next.emplace(&piece, std::move(derived));
+    };
+    for (const auto& piece : pieces.taskDays())
+        derive(*piece, [&](LocalRecords::Nodes& nodes) {
+            for (const auto& task : piece->records)
+                nodes.push_back(nodeOf(taskRecord(*task, piece->day)));
+        });
+    for (const auto& piece : pieces.appointmentDays())
+        derive(*piece, [&](LocalRecords::Nodes& nodes) {
+            for (const auto& appt : piece->records)
+                nodes.push_back(nodeOf(appointmentRecord(*appt, piece->day)));
+        });
+    for (const auto& piece : pieces.accounts())
+        derive(*piece, [&](LocalRecords::Nodes& nodes) { nodes.push_back(nodeOf(accountRecord(*piece->record))); });
+    for (const auto& piece : pieces.transactions())
+        derive(*piece, [&](LocalRecords::Nodes& nodes) { nodes.push_back(nodeOf(transactionRecord(*piece->record))); });
+    for (const auto& piece : pieces.plans())
+        derive(*piece, [&](LocalRecords::Nodes& nodes) { nodes.push_back(nodeOf(planRecord(*piece->record))); });
+    addSavingsAndSettings(out, data);
+
+    derived_ = std::move(next);
+    assembled_ = std::move(out);
+    assembledAt_ = pieces.lastChange();
+    assembledFrom_ = &data;
+    return assembled_;
 }
 
 QString idAfter(const QString& recordId) {
@@ -262,11 +347,13 @@ QString recordHash(const Json& data) {
 
 Json pendingChanges(const LocalRecords& local, const MetaMap& meta, const std::vector<SyncConflict>& conflicts) {
     Json changes = Json::array();
-    for (const auto& record : local.list()) {
-        if (inConflict(conflicts, record.id))
+    const auto records = local.list();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const SyncRecord& record = records[i];
+        if (!conflicts.empty() && inConflict(conflicts, record.id))
             continue;
         const Meta* entry = meta.find(record.id);
-        if (entry && entry->hash == recordHash(record.data))
+        if (entry && entry->hash == local.hashAt(i))
             continue;
         Json change = Json::object();
         change["id"] = record.id.toStdString();
@@ -289,9 +376,10 @@ Json pendingChanges(const LocalRecords& local, const MetaMap& meta, const std::v
 }
 
 bool hasPendingChanges(const LocalRecords& local, const MetaMap& meta) {
-    for (const auto& record : local.list()) {
-        const Meta* entry = meta.find(record.id);
-        if (!entry || entry->hash != recordHash(record.data))
+    const auto records = local.list();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Meta* entry = meta.find(records[i].id);
+        if (!entry || entry->hash != local.hashAt(i))
             return true;
     }
     for (const auto& [id, entry] : meta)

@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 struct NotebookData;
@@ -40,24 +42,80 @@ struct SyncConflict {
     qint64 version = 0;
 };
 
-// The notebook's records by id, in the notebook's order.
+// The notebook's records by id, in the notebook's order. Records are shared between copies and never change
+// once added (replace puts a new one in place), so each keeps its fingerprint once it was computed.
 class LocalRecords {
 public:
+    struct Node {
+        SyncRecord record;
+        mutable std::optional<QString> hash; // recordHash(record.data), once asked for
+    };
+    using Nodes = std::vector<std::shared_ptr<const Node>>;
+
+    // The records in order: for (const SyncRecord& r : records.list()).
+    class List {
+    public:
+        class iterator {
+        public:
+            explicit iterator(Nodes::const_iterator it) : it_(it) {}
+            const SyncRecord& operator*() const { return (*it_)->record; }
+            const SyncRecord* operator->() const { return &(*it_)->record; }
+            iterator& operator++() {
+                ++it_;
+                return *this;
+            }
+            bool operator==(const iterator& other) const = default;
+
+        private:
+            Nodes::const_iterator it_;
+        };
+        explicit List(const Nodes& nodes) : nodes_(nodes) {}
+        iterator begin() const { return iterator(nodes_.begin()); }
+        iterator end() const { return iterator(nodes_.end()); }
+        std::size_t size() const { return nodes_.size(); }
+        const SyncRecord& operator[](std::size_t i) const { return nodes_[i]->record; }
+
+    private:
+        const Nodes& nodes_;
+    };
+
     // A second record with an id already present replaces that record's data and keeps its position.
     void add(SyncRecord record);
+    void add(std::shared_ptr<const Node> node);
     // Sets the record of that id (appended when new) or removes it (none).
     void replace(const QString& id, const std::optional<SyncRecord>& record);
     const SyncRecord* find(const QString& id) const;
     bool contains(const QString& id) const { return index_.contains(id); }
-    const std::vector<SyncRecord>& list() const { return records_; }
-    std::size_t size() const { return records_.size(); }
+    List list() const { return List(nodes_); }
+    std::size_t size() const { return nodes_.size(); }
+    // The fingerprint of the i-th record: computed once per record, then kept with it.
+    const QString& hashAt(std::size_t i) const;
 
 private:
-    std::vector<SyncRecord> records_;
+    Nodes nodes_;
     QHash<QString, std::size_t> index_;
 };
 
 namespace syncing {
+
+// The notebook's records kept from one sync pass to the next: a piece of the notebook that did not change since
+// (a day's tasks or appointments, an account, a transaction, a plan; notebook_pieces.h) keeps its records and
+// their fingerprints, and an unchanged notebook gives the same records at once. The records equal
+// localRecords(data) at every call.
+class RecordCache {
+public:
+    LocalRecords records(const NotebookData& data);
+
+private:
+    struct Derived {
+        quint64 stamp = 0;
+        LocalRecords::Nodes nodes;
+    };
+    std::unordered_map<const void*, Derived> derived_; // by piece
+    LocalRecords assembled_;
+    quint64 assembledAt_ = 0;
+    const NotebookData* assembledFrom_ = nullptr;
+};
 
 // Cuts the notebook into records: tasks and appointments day by day (with "day" added), accounts,
 // transactions, installment plans, then "savings" and "settings". Fresh data, nothing shared.

@@ -312,6 +312,42 @@ private slots:
         QCOMPARE(readFile(m_file + ".bak"), old);
     }
 
+    void backgroundSavesWriteTheNewestTextAndRetryAfterAFailure() {
+        NotebookData data = firstRunNotebook();
+        // Changes handed over while saves run: the file ends with the newest text.
+        for (int i = 0; i < 30; ++i) {
+            data.tasks["2026-3-5"].push_back(std::make_unique<TaskItem>("task " + QString::number(i), "⭐"));
+            data.touch();
+            QVERIFY(AppStorage::saveNotebookInBackground(data));
+        }
+        AppStorage::waitForSaves();
+        QCOMPARE(readFile(m_file), QByteArray::fromStdString(notebook::toJson(data)));
+        QCOMPARE(*AppStorage::lastWritten(), notebook::toJson(data));
+
+        // A failed background save leaves the file as it was, and the next save writes again, even when the
+        // notebook did not change since.
+        QVERIFY(QDir().mkpath(m_file + ".tmp/blocker"));
+        data.paperTheme = 1;
+        data.touch();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Save failed: "));
+        QVERIFY(AppStorage::saveNotebookInBackground(data));
+        AppStorage::waitForSaves();
+        QVERIFY(!readFile(m_file).contains("\"paperTheme\": 1"));
+        QDir(m_file + ".tmp").removeRecursively();
+        QVERIFY(AppStorage::saveNotebookInBackground(data));
+        AppStorage::waitForSaves();
+        QCOMPARE(readFile(m_file), QByteArray::fromStdString(notebook::toJson(data)));
+
+        // A save on the caller's thread comes after the background saves handed over before it.
+        data.paperTheme = 2;
+        data.touch();
+        QVERIFY(AppStorage::saveNotebookInBackground(data));
+        QVERIFY(AppStorage::save(std::string("{\n \"version\": 1\n}")));
+        QCOMPARE(readFile(m_file), QByteArray("{\n \"version\": 1\n}"));
+        AppStorage::waitForSaves();
+        QCOMPARE(readFile(m_file), QByteArray("{\n \"version\": 1\n}"));
+    }
+
     void noDataFolderMeansNoFile() {
         writeFile(m_tmp->path() + "/plain-file", "x");
         m_env->set("APPDATA", (m_tmp->path() + "/plain-file").toUtf8());

@@ -111,10 +111,12 @@ private slots:
         QTRY_VERIFY(!state.turning);
         QVERIFY(!QFile::exists(bak)); // navigation wrote nothing
         state.toggleLanguage();
+        AppStorage::waitForSaves();  // saves run on their own thread
         QVERIFY(QFile::exists(bak)); // the language is saved at once
         QVERIFY(folder.written().contains("\"isEnglish\": true"));
         state.suspendPersist = true;
         state.setState([&] { state.data().paperTheme = 2; });
+        AppStorage::waitForSaves();
         QVERIFY(!folder.written().contains("\"paperTheme\": 2")); // a suspended screen never writes
     }
 

@@ -1,6 +1,8 @@
 // A process that saves the document in a loop is killed with SIGKILL at random moments, a few hundred
 // times. After every kill the document must parse and be the last text a save reported done, or the
 // one that save was writing when the kill came; the backup, when present, must be an earlier complete text.
+// The same for saves on the save thread, handed over faster than the disk takes them: the document is then the
+// last one written or the newer one being written.
 
 #include "core/app_storage.h"
 
@@ -49,12 +51,43 @@ constexpr int kReady = -1;
             ::_exit(3);
     }
 }
+
+// The same through the save thread: texts are handed over without waiting, and a save is reported once the
+// storage says it reached the disk.
+[[noreturn]] void saveForeverInBackground(int reportFd) {
+    int seq = 0;
+    QFile current(*AppStorage::file());
+    if (current.open(QIODevice::ReadOnly))
+        seq = seqOf(current.readAll()) + 1;
+    if (::write(reportFd, &kReady, sizeof kReady) != sizeof kReady)
+        ::_exit(3);
+    int reported = -1;
+    for (;; ++seq) {
+        AppStorage::saveInBackground(std::make_shared<const std::string>(documentText(seq)));
+        const auto written = AppStorage::lastWritten();
+        const int done = written ? seqOf(QByteArray::fromStdString(*written)) : -1;
+        if (done > reported) {
+            reported = done;
+            if (::write(reportFd, &done, sizeof done) != sizeof done)
+                ::_exit(3);
+        }
+    }
+}
+
+using Saver = void (*)(int);
 } // namespace
 
 class TestStorageKill : public QObject {
     Q_OBJECT
 private slots:
+    void killedSaverNeverLeavesABrokenDocument_data() {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("saves on the caller's thread") << false;
+        QTest::newRow("saves on the save thread") << true;
+    }
     void killedSaverNeverLeavesABrokenDocument() {
+        QFETCH(bool, background);
+        const Saver saver = background ? saveForeverInBackground : saveForever;
         // A memory file system where there is one: a kill tests the rename sequence, not the disk, and the disk's
         // flushes would make each save take tens of milliseconds.
         const bool shm = QFileInfo("/dev/shm").isDir() && QFileInfo("/dev/shm").isWritable();
@@ -79,7 +112,7 @@ private slots:
                 if (::getppid() != parent)
                     ::_exit(2);
                 ::close(fds[0]);
-                saveForever(fds[1]);
+                saver(fds[1]);
             }
             ::close(fds[1]);
             // Starting a child costs more than a save, so the kill is timed from the child's own progress: after it
@@ -115,7 +148,10 @@ private slots:
             QVERIFY2(notebook::Document::parse(text.toStdString())->kind() == notebook::Document::Kind::Object,
                      qPrintable(QString("round %1: the document does not parse").arg(rounds)));
             const int found = seqOf(text);
-            QVERIFY2(found == lastReported || found == lastReported + 1,
+            // The save thread writes the newest text handed over, which may be several texts further on.
+            const bool expected =
+                background ? found >= lastReported : found == lastReported || found == lastReported + 1;
+            QVERIFY2(expected,
                      qPrintable(
                          QString("round %1: document %2, last reported %3").arg(rounds).arg(found).arg(lastReported)));
             QCOMPARE(text, QByteArray::fromStdString(documentText(found)));

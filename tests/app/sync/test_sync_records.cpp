@@ -2,6 +2,9 @@
 
 #include "sync/sync_records.h"
 
+#include "support/heavy_notebook.h"
+#include "support/notebook_editor.h"
+
 #include <QTest>
 
 #include <limits>
@@ -234,6 +237,33 @@ private slots:
         QCOMPARE(idsOf(records), QStringList({"b", "c", "d"}));
         QCOMPARE(records.find("b")->data["v"].get<int>(), 9);
         QVERIFY(!records.find("a"));
+    }
+
+    // The records kept between passes equal the ones cut afresh after any edits, fingerprints included, and a
+    // notebook that did not change gives the very same records.
+    void cachedRecordsEqualFreshOnesAfterRandomEdits() {
+        NotebookData data = makeHeavyNotebook(1, 11);
+        NotebookEditor editor(data, 11);
+        syncing::RecordCache cache;
+        for (int round = 0; round < 40; ++round) {
+            QStringList done;
+            for (int n = 1 + round % 3; n > 0; --n)
+                done << editor.edit();
+            const LocalRecords cached = cache.records(data);
+            const LocalRecords fresh = syncing::localRecords(data);
+            QCOMPARE(cached.size(), fresh.size());
+            for (std::size_t i = 0; i < fresh.size(); ++i) {
+                const SyncRecord& a = cached.list()[i];
+                const SyncRecord& b = fresh.list()[i];
+                QVERIFY2(
+                    a.id == b.id && a.kind == b.kind && a.data == b.data,
+                    qPrintable(
+                        QString("round %1 after %2: record %3 (%4)").arg(round).arg(done.join(", ")).arg(i).arg(b.id)));
+                QCOMPARE(cached.hashAt(i), syncing::recordHash(b.data));
+            }
+            const LocalRecords again = cache.records(data);
+            QVERIFY(again.size() == 0 || &again.list()[0] == &cached.list()[0]); // shared, not made again
+        }
     }
 };
 

@@ -48,6 +48,7 @@ private slots:
         screen.resize(1366, 788);
         screen.show();
         const QString path = *AppStorage::file();
+        AppStorage::waitForSaves();   // saves run on their own thread
         QVERIFY(QFile::exists(path)); // the first save of the screen
         const FileStamp before = FileStamp::of(path);
 
@@ -66,6 +67,7 @@ private slots:
 
         // The language switch is saved at once, and the settings say so.
         QTest::mouseClick(screen.header()->languagePill(), Qt::LeftButton);
+        AppStorage::waitForSaves();
         const FileStamp switched = FileStamp::of(path);
         QVERIFY(switched.text != before.text);
         QVERIFY(switched.text.contains("\"isEnglish\": true") || switched.text.contains("\"isEnglish\":true"));

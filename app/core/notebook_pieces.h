@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/notebook_data.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The notebook cut into pieces that change on their own: each day's task list, each day's appointment list,
+// each account, transaction and installment plan, and the three small sections (settings, rates, savings).
+//
+// scan() compares the data with copies of the pieces taken at the previous scan and gives every piece that
+// differs a new stamp. The copies share their texts with the records (Qt's texts are implicitly shared and
+// never change in place while shared), so a text that was not touched is recognised by its buffer without
+// reading it: a scan costs a pass over the records, not over the notebook's text. Whoever derives something
+// from a piece (its text in the document, its sync records) keeps the stamp it derived from and redoes only the
+// pieces whose stamp moved.
+namespace notebook {
+
+struct Piece {
+    quint64 stamp = 0;     // a value no piece had before; changes when the piece is found changed
+    std::string text;      // the piece as the document writes it, made at textStamp
+    quint64 textStamp = 0; // 0: no text yet
+};
+
+template <class Record> struct DayPiece : Piece {
+    QString day;
+    std::vector<std::unique_ptr<Record>> records; // copies of the day's records as last seen
+};
+
+template <class Record> struct RecordPiece : Piece {
+    const Record* source = nullptr; // the record in the notebook
+    std::unique_ptr<Record> record; // a copy as last seen
+};
+
+template <class Record> using DayPieces = std::vector<std::unique_ptr<DayPiece<Record>>>;
+template <class Record> using RecordPieces = std::vector<std::unique_ptr<RecordPiece<Record>>>;
+
+class NotebookPieces {
+public:
+    // Brings the pieces in line with data: afterwards the i-th piece of each list belongs to the i-th entry of
+    // the data's map or list. Returns whether anything differs from the previous scan.
+    bool scan(const NotebookData& data);
+    // The newest stamp given so far: moves whenever a scan finds something changed.
+    quint64 lastChange() const { return lastChange_; }
+
+    const DayPieces<TaskItem>& taskDays() const { return taskDays_; }
+    const DayPieces<AppointmentItem>& appointmentDays() const { return appointmentDays_; }
+    const RecordPieces<WalletAccount>& accounts() const { return accounts_; }
+    const RecordPieces<WalletTransaction>& transactions() const { return transactions_; }
+    const RecordPieces<InstallmentPlan>& plans() const { return plans_; }
+
+    // The document text of data (scanned first), put together from the pieces' texts; only pieces that
+    // changed since their text was made are encoded again. Byte for byte what toJson(data) gives. changed
+    // tells whether the text may differ from the one the previous call returned.
+    std::shared_ptr<const std::string> document(const NotebookData& data, bool* changed = nullptr);
+
+private:
+    quint64 newStamp() { return lastChange_ = ++stamps_; }
+    bool scanSmallSections(const NotebookData& data);
+
+    quint64 stamps_ = 0;
+    quint64 lastChange_ = 0;
+    quint64 documentAt_ = 0; // lastChange_ when document_ was made
+    DayPieces<TaskItem> taskDays_;
+    DayPieces<AppointmentItem> appointmentDays_;
+    RecordPieces<WalletAccount> accounts_;
+    RecordPieces<WalletTransaction> transactions_;
+    RecordPieces<InstallmentPlan> plans_;
+    // The small sections are a few hundred bytes: they are written out at every scan and compared as text.
+    std::string head_, rates_, savings_;
+    std::shared_ptr<const std::string> document_;
+};
+
+// The pieces of this notebook, made on first use and kept with it.
+NotebookPieces& piecesOf(const NotebookData& data);
+
+// Whether two texts are equal; a text that shares its buffer with the other is not read.
+inline bool sameText(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+} // namespace notebook
