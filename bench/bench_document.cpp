@@ -4,6 +4,10 @@
 //                     full encode + compare with the last written text
 //   changed save      encode + write + fsync + .bak + rename + folder fsync, in a folder of the temp directory
 //   load              parse once + loadFrom into a fresh NotebookData
+//   pieces            the document put together from cached pieces (notebook_pieces.h): a redraw whose change
+//                     changed nothing (scan, no encode), and a quick task from Return until the document is
+//                     renamed into place (scan, the changed day encoded, the text handed to the save thread and
+//                     written), with the part the interface thread waits for on its own
 // Resident memory after loading is measured in a fresh process: bench_document --rss FILE.
 
 #include "core/app_storage.h"
@@ -18,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -64,7 +69,10 @@ struct StorageFolder {
         qputenv("APPDATA", dir.path().toUtf8());
         AppStorage::reload();
     }
-    ~StorageFolder() { qunsetenv("APPDATA"); }
+    ~StorageFolder() {
+        AppStorage::waitForSaves();
+        qunsetenv("APPDATA");
+    }
 };
 
 void BM_UnchangedRedrawSkip(benchmark::State& state) {
@@ -99,6 +107,60 @@ void BM_ChangedSave(benchmark::State& state) {
     setDocumentCounters(state, AppStorage::lastWritten()->size());
 }
 BENCHMARK(BM_ChangedSave)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A redraw after a change that left the document as it was: the notebook is scanned, nothing is encoded.
+void BM_UnchangedRedrawPieces(benchmark::State& state) {
+    StorageFolder folder;
+    NotebookData& data = const_cast<NotebookData&>(notebookOf(int(state.range(0))));
+    AppStorage::saveNotebook(data);
+    for (auto _ : state) {
+        data.touch();
+        benchmark::DoNotOptimize(AppStorage::saveNotebookInBackground(data));
+    }
+}
+BENCHMARK(BM_UnchangedRedrawPieces)->Arg(10)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A quick task entered at the top of a day: from Return until the document is renamed into place (the folder is
+// in the temp directory, on the disk, with its flushes).
+void BM_QuickTaskUntilRenamed(benchmark::State& state) {
+    StorageFolder folder;
+    NotebookData& data = const_cast<NotebookData&>(notebookOf(int(state.range(0))));
+    TaskList& day = data.tasks.begin()->second;
+    AppStorage::saveNotebook(data);
+    for (auto _ : state) {
+        day.insert(day.begin(), std::make_unique<TaskItem>(QStringLiteral("Call the bank"), QStringLiteral("🔥")));
+        data.touch();
+        AppStorage::saveNotebookInBackground(data);
+        AppStorage::waitForSaves();
+        state.PauseTiming();
+        day.erase(day.begin());
+        data.touch();
+        AppStorage::saveNotebook(data);
+        state.ResumeTiming();
+    }
+    setDocumentCounters(state, AppStorage::lastWritten()->size());
+}
+BENCHMARK(BM_QuickTaskUntilRenamed)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same change, timed only until the interface thread is free again: the disk is the save thread's.
+void BM_QuickTaskInterfacePart(benchmark::State& state) {
+    StorageFolder folder;
+    NotebookData& data = const_cast<NotebookData&>(notebookOf(int(state.range(0))));
+    TaskList& day = data.tasks.begin()->second;
+    AppStorage::saveNotebook(data);
+    for (auto _ : state) {
+        day.insert(day.begin(), std::make_unique<TaskItem>(QStringLiteral("Call the bank"), QStringLiteral("🔥")));
+        data.touch();
+        AppStorage::saveNotebookInBackground(data);
+        state.PauseTiming();
+        AppStorage::waitForSaves();
+        day.erase(day.begin());
+        data.touch();
+        AppStorage::saveNotebook(data);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QuickTaskInterfacePart)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_Load(benchmark::State& state) {
     const std::string text = notebook::toJson(notebookOf(int(state.range(0))));
@@ -138,8 +200,8 @@ long residentKb() {
     return -1;
 }
 
-// bench_document --write-heavy FILE: the ten-year document; bench_document --rss FILE: start-up as the app does it
-// (AppStorage::init, loadFrom) and the resident memory afterwards.
+// bench_document --write-heavy FILE [YEARS]: the heavy document (ten years unless told); bench_document --rss FILE:
+// start-up as the app does it (AppStorage::init, loadFrom) and the resident memory afterwards.
 int rssOf(const char* path) {
     const long before = residentKb();
     QFileInfo info(QString::fromLocal8Bit(path));
@@ -157,8 +219,8 @@ int rssOf(const char* path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--write-heavy") == 0) {
-        const std::string text = notebook::toJson(makeHeavyNotebook(10));
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--write-heavy") == 0) {
+        const std::string text = notebook::toJson(makeHeavyNotebook(argc == 4 ? std::atoi(argv[3]) : 10));
         std::ofstream(argv[2], std::ios::binary) << text;
         std::printf("%zu bytes\n", text.size());
         return 0;

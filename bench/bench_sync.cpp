@@ -102,6 +102,41 @@ void BM_LocalRecordsAndFingerprints(benchmark::State& state) {
 }
 BENCHMARK(BM_LocalRecordsAndFingerprints)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The same pass as the screen makes it: records kept between passes, fingerprints kept with them.
+void BM_NothingToDoPassCached(benchmark::State& state) {
+    const NotebookData& data = notebook();
+    MetaMap meta;
+    for (const auto& r : syncing::localRecords(data).list())
+        meta.insertOrAssign(r.id, Meta{1, syncing::recordHash(r.data), r.kind});
+    syncing::RecordCache cache;
+    cache.records(data); // the first pass of a run cuts the whole notebook once
+    std::size_t records = 0;
+    for (auto _ : state) {
+        const LocalRecords local = cache.records(data);
+        if (!syncing::pendingChanges(local, meta, {}).empty())
+            state.SkipWithError("changes found");
+        records = local.size();
+    }
+    state.counters["records"] = double(records);
+}
+BENCHMARK(BM_NothingToDoPassCached)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A pass after one task was ticked: that day's records are cut again, the rest are kept.
+void BM_PassAfterOneChangeCached(benchmark::State& state) {
+    NotebookData& data = const_cast<NotebookData&>(notebook());
+    syncing::RecordCache cache;
+    MetaMap meta;
+    for (const auto& r : cache.records(data).list())
+        meta.insertOrAssign(r.id, Meta{1, syncing::recordHash(r.data), r.kind});
+    TaskItem& task = *data.tasks.begin()->second.front();
+    for (auto _ : state) {
+        task.isDone = !task.isDone;
+        const LocalRecords local = cache.records(data);
+        benchmark::DoNotOptimize(syncing::pendingChanges(local, meta, {}).size());
+    }
+}
+BENCHMARK(BM_PassAfterOneChangeCached)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // The two halves of the figure above: cutting the notebook into records, and fingerprinting them.
 void BM_LocalRecordsOnly(benchmark::State& state) {
     for (auto _ : state)

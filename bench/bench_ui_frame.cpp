@@ -1,14 +1,24 @@
 // How long the notebook screen takes to draw: a whole frame, a frame of the page turn, and a language switch
 // (state change, every view refreshed, then drawn). Runs on the offscreen platform.
+// On the ten-year notebook of the document benchmarks (…OnHeavyNotebook): Return in the quick-task box until the
+// next frame is drawn, and the first frame of a page turn.
+#include "core/app_storage.h"
+#include "core/notebook_json.h"
 #include "core/screen_state.h"
 #include "core/ui/page_turn.h"
 #include "shell/ui/app_root.h"
 #include "shell/ui/tarnwick_screen.h"
+#include "support/heavy_notebook.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QVariantAnimation>
+
+#include <fstream>
 
 namespace {
 
@@ -43,6 +53,63 @@ void BM_SwitchLanguageAndDraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SwitchLanguageAndDraw)->Unit(benchmark::kMillisecond);
+
+// A screen over the ten-year notebook, read from a data folder of its own as at start.
+struct HeavyScreen {
+    QTemporaryDir home;
+    std::unique_ptr<TarnwickScreen> screen;
+    HeavyScreen() {
+        QDir(home.path()).mkpath("Tarnwick");
+        std::ofstream(QDir(home.path()).filePath("Tarnwick/notebook_data.json").toStdString(), std::ios::binary)
+            << notebook::toJson(makeHeavyNotebook(10));
+        qputenv("APPDATA", home.path().toLocal8Bit());
+        AppStorage::reload();
+        screen = makeScreen(false);
+        AppStorage::waitForSaves();
+    }
+    ~HeavyScreen() {
+        screen.reset();
+        AppStorage::waitForSaves();
+    }
+};
+
+void BM_QuickTaskReturnToFrameOnHeavyNotebook(benchmark::State& state) {
+    HeavyScreen heavy;
+    auto* field = heavy.screen->findChild<QLineEdit*>(QStringLiteral("quickTaskField"));
+    if (!field) {
+        state.SkipWithError("no quick-task field");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        field->setText(QStringLiteral("Call the bank %1").arg(n++));
+        state.ResumeTiming();
+        emit field->returnPressed();
+        benchmark::DoNotOptimize(heavy.screen->grab());
+        state.PauseTiming();
+        AppStorage::waitForSaves(); // the disk's part is not the frame's
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QuickTaskReturnToFrameOnHeavyNotebook)->Unit(benchmark::kMillisecond);
+
+void BM_PageTurnFirstFrameOnHeavyNotebook(benchmark::State& state) {
+    HeavyScreen heavy;
+    TarnwickScreenState& s = heavy.screen->state();
+    int step = 1;
+    for (auto _ : state) {
+        s.navigateToDate(s.selectedDate.addDays(step));
+        benchmark::DoNotOptimize(heavy.screen->grab());
+        state.PauseTiming();
+        step = -step;
+        if (QVariantAnimation* turn = s.pageTurnController())
+            turn->setCurrentTime(turn->duration()); // the turn ends; its last frame is not the first one
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PageTurnFirstFrameOnHeavyNotebook)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

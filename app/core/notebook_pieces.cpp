@@ -66,8 +66,8 @@ bool same(const InstallmentPlan& a, const InstallmentPlan& b) {
     return true;
 }
 
-template <class Record> bool sameList(const std::vector<std::unique_ptr<Record>>& a,
-                                      const std::vector<std::unique_ptr<Record>>& b) {
+template <class Record>
+bool sameList(const std::vector<std::unique_ptr<Record>>& a, const std::vector<std::unique_ptr<Record>>& b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -76,7 +76,8 @@ template <class Record> bool sameList(const std::vector<std::unique_ptr<Record>>
     return true;
 }
 
-template <class Record> std::vector<std::unique_ptr<Record>> copyList(const std::vector<std::unique_ptr<Record>>& list) {
+template <class Record>
+std::vector<std::unique_ptr<Record>> copyList(const std::vector<std::unique_ptr<Record>>& list) {
     std::vector<std::unique_ptr<Record>> out;
     out.reserve(list.size());
     for (const auto& r : list)

@@ -118,6 +118,14 @@ struct WalletTransaction {
 
     nlohmann::ordered_json toJson() const;
     static std::unique_ptr<WalletTransaction> fromJson(const nlohmann::ordered_json& json);
+
+    // The booking day read from date, kept with the text it was read from so that reports and lists read each
+    // date once and not on every redraw; a new date text is read again (wallet::bookingDay).
+    struct ReadDate {
+        QString from;
+        std::optional<QDate> day;
+    };
+    mutable std::optional<ReadDate> readDate;
 };
 
 struct InstallmentPayment {

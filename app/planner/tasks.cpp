@@ -14,16 +14,19 @@ const QStringList& priorities() {
 
 namespace {
 
-// Whether a task stored under another day than `day` appears on that day's page.
-bool shownAway(const TaskItem& task, const QString& homeDay, const QString& day, const std::optional<QDate>& date) {
+// Whether a task stored under another day than `day` appears on that day's page. The home day's date is read
+// from its key at most once per day (home), and only when an open group needs it.
+bool shownAway(const TaskItem& task, const QString& homeDay, const QString& day, const std::optional<QDate>& date,
+               std::optional<std::optional<QDate>>& home) {
     if (!task.isGroup())
         return false;
     if (task.isDone)
         return task.doneKey == day;
     if (!date)
         return false;
-    const std::optional<QDate> home = tryKeyToDate(homeDay);
-    return home && *date >= *home;
+    if (!home)
+        home = tryKeyToDate(homeDay);
+    return *home && *date >= **home;
 }
 
 bool shownAtHome(const TaskItem& task, const QString& day) {
@@ -43,8 +46,9 @@ std::vector<VisibleTask> visibleTasks(const TaskMap& tasks, const QString& day) 
             own = &list;
             continue;
         }
+        std::optional<std::optional<QDate>> home;
         for (const auto& task : list)
-            if (shownAway(*task, homeDay, day, date))
+            if (shownAway(*task, homeDay, day, date, home))
                 carried.push_back({task.get(), homeDay});
     }
     if (own)

@@ -1,6 +1,8 @@
 #include "wallet/amounts.h"
 
 #include "core/clock.h"
+#include "core/notebook_pieces.h"
+#include "core/records.h"
 
 #include <QRegularExpression>
 
@@ -147,18 +149,39 @@ QString todayStamp() {
 }
 
 std::optional<QDate> parseTxDate(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
-    const auto match = pattern.match(text.trimmed());
-    if (!match.hasMatch())
+    // d/m/yyyy: one or two ASCII digits, one or two, exactly four; read by hand, as reports read every date.
+    const QStringView s = QStringView(text).trimmed();
+    int parts[3] = {};
+    int widths[3] = {};
+    int at = 0;
+    for (const QChar c : s) {
+        if (c == QLatin1Char('/')) {
+            if (at == 2 || widths[at] == 0)
+                return std::nullopt;
+            ++at;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9') || ++widths[at] > 4)
+            return std::nullopt;
+        parts[at] = parts[at] * 10 + (c.unicode() - '0');
+    }
+    if (at != 2 || widths[0] > 2 || widths[1] > 2 || widths[2] != 4)
         return std::nullopt;
-    const int day = match.captured(1).toInt();
-    const int month = match.captured(2).toInt();
-    const int year = match.captured(3).toInt();
+    const int day = parts[0];
+    const int month = parts[1];
+    const int year = parts[2];
     // Start from the first of January and add the months and days, so out-of-range parts carry over.
     const QDate date = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+std::optional<QDate> bookingDay(const WalletTransaction& tx) {
+    // The kept text shares its buffer with date until date is given a new text, so the check reads no text.
+    if (!tx.readDate || !notebook::sameText(tx.readDate->from, tx.date))
+        tx.readDate = WalletTransaction::ReadDate{tx.date, parseTxDate(tx.date)};
+    return tx.readDate->day;
 }
 
 } // namespace wallet

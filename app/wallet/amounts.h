@@ -6,6 +6,8 @@
 
 #include <optional>
 
+struct WalletTransaction;
+
 // Amount entry and money text: how typed amounts are read, how amounts and transaction dates are written.
 // Plain functions without state; the wallet dialogs, the history and the report call them.
 namespace wallet {
@@ -39,5 +41,8 @@ QString todayStamp();
 // month carry over as calendar arithmetic does: 31/2 is early March, month 13 is January of the next year,
 // day 0 is the last day of the previous month.
 std::optional<QDate> parseTxDate(const QString& text);
+
+// parseTxDate of the transaction's date, read once per date text and kept on the transaction.
+std::optional<QDate> bookingDay(const WalletTransaction& tx);
 
 } // namespace wallet

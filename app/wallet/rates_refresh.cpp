@@ -20,13 +20,15 @@ QCoro::Task<RatesRefreshOutcome> refreshRates(QPointer<TarnwickScreenState> stat
 
     if (!state)
         co_return RatesRefreshOutcome::ScreenGone;
-    state->setState([&] {
-        state->ratesLoading = false;
-        if (fetched) {
+    if (fetched)
+        state->setState([&] {
+            state->ratesLoading = false;
             applyFetchedRates(state->data(), *fetched);
             state->data().ratesUpdated = Clock::now();
-        }
-    });
+        });
+    else
+        state->setViewState([&] { state->ratesLoading = false; }); // the document stays as it was
+
     co_return fetched ? RatesRefreshOutcome::Succeeded : RatesRefreshOutcome::Failed;
 }
 

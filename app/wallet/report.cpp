@@ -45,7 +45,7 @@ FinanceReport buildReport(const NotebookData& data, const Period& period) {
     for (const auto& tx : data.transactions) {
         if (tx->toRef || !tx->countsInBalance)
             continue;
-        const std::optional<QDate> day = parseTxDate(tx->date);
+        const std::optional<QDate> day = bookingDay(*tx);
         if (!day || !inPeriod(*day, period))
             continue;
         const double value = convert(data, tx->amount, txCurrency(data, *tx), target);

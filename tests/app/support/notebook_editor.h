@@ -121,8 +121,8 @@ private:
             return "no task";
         auto task = std::move(from->second.back());
         from->second.pop_back();
-        const QString key = coin() ? QStringLiteral("2031-%1-%2").arg(1 + pick(12)).arg(1 + pick(28))
-                                   : someDay(d_.tasks)->first;
+        const QString key =
+            coin() ? QStringLiteral("2031-%1-%2").arg(1 + pick(12)).arg(1 + pick(28)) : someDay(d_.tasks)->first;
         d_.tasks[key].push_back(std::move(task));
         return "task moved";
     }

@@ -1,5 +1,6 @@
 // Amount entry, money text and transaction dates.
 
+#include "core/records.h"
 #include "wallet/amounts.h"
 
 #include <QtTest>
@@ -143,6 +144,23 @@ private slots:
         QCOMPARE(date.has_value(), expected.isValid());
         if (date)
             QCOMPARE(*date, expected);
+    }
+
+    // The booking day is read once per date text: a new text, given or edited in place, is read again.
+    void bookingDayFollowsTheDateText() {
+        WalletTransaction tx("Bank", 5.0, "1/2/2026", true, "$", "Food", "Expense");
+        QCOMPARE(wallet::bookingDay(tx), std::optional(QDate(2026, 2, 1)));
+        QCOMPARE(wallet::bookingDay(tx), std::optional(QDate(2026, 2, 1)));
+        tx.date = QStringLiteral("3/4/2026");
+        QCOMPARE(wallet::bookingDay(tx), std::optional(QDate(2026, 4, 3)));
+        tx.date[0] = QLatin1Char('9');
+        QCOMPARE(wallet::bookingDay(tx), std::optional(QDate(2026, 4, 9)));
+        tx.date = QStringLiteral("not a date");
+        QCOMPARE(wallet::bookingDay(tx), std::optional<QDate>());
+        const auto copy = tx.clone();
+        copy->date = QStringLiteral("5/6/2027");
+        QCOMPARE(wallet::bookingDay(*copy), std::optional(QDate(2027, 6, 5)));
+        QCOMPARE(wallet::bookingDay(tx), std::optional<QDate>());
     }
 };
 

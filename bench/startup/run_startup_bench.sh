@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Start-up of the real host against a minimal Qt 6 window, on Xvfb, interleaved in one run:
+#   bench/startup/run_startup_bench.sh BUILD_DIR [RUNS]
+# BUILD_DIR is a Release build with the benchmarks (VelmoraAI, data/app.so, tests/first_pixels,
+# tests/minimal_window, tests/bench_document). Each round starts, in turn, the minimal window, the host over the
+# ten-year notebook and the host over a one-year notebook, each in a data folder of its own (a copy of the same
+# document every time, sync state "guest" so the notebook opens, services on a closed loopback port so the rate
+# refresh fails as offline). Reports the medians of RUNS rounds (default 9): start to first pixels, the window's
+# map to first pixels, and the host's resident memory 2 s after its first pixels; and the machine's load.
+set -euo pipefail
+build=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
+runs=${2:-9}
+for f in VelmoraAI data/app.so tests/first_pixels tests/minimal_window tests/bench_document; do
+    [[ -e "$build/$f" ]] || { echo "missing $build/$f" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/velmora-startup-XXXXXX)
+xvfb_pid=
+cleanup() {
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number nobody uses.
+display=
+for n in $(seq 140 199); do
+    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=":$n"; break; fi
+done
+[[ -n "$display" ]] || { echo "no free display" >&2; exit 1; }
+Xvfb "$display" -screen 0 1920x1080x24 -br -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.05; done
+export DISPLAY=$display
+unset QT_QPA_PLATFORM
+
+"$build/tests/bench_document" --write-heavy "$work/ten.json" 10 >/dev/null
+"$build/tests/bench_document" --write-heavy "$work/one.json" 1 >/dev/null
+
+# A fresh profile holding the document: data folder, config folder, sync state "guest".
+profile() {
+    local dir=$work/profile-$1
+    rm -rf "$dir"
+    mkdir -p "$dir/appdata/Tarnwick" "$dir/config" "$dir/home"
+    cp "$work/$1.json" "$dir/appdata/Tarnwick/notebook_data.json"
+    printf '{"mode": "guest"}' >"$dir/appdata/Tarnwick/sync_state.json"
+    echo "$dir"
+}
+
+run() { # run NAME COMMAND...: appends "map pixels rss" to $work/NAME
+    local name=$1
+    shift
+    local out
+    out=$("$build/tests/first_pixels" --rss-after-ms 2000 -- "$@") || { echo "$name: no first frame" >&2; return 1; }
+    echo "$out" | sed -E 's/map=([0-9.]+) pixels=([0-9.]+) rss_kb=(-?[0-9]+)/\1 \2 \3/' >>"$work/$name"
+}
+
+host() { # host NAME DOCUMENT: the host over a fresh profile holding that document (made before the clock starts)
+    local dir
+    dir=$(profile "$2")
+    run "$1" env APPDATA="$dir/appdata" HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" \
+        XDG_DATA_HOME="$dir/appdata" VELMORA_RATES_URL=https://127.0.0.1:9 VELMORA_SYNC_URL=https://127.0.0.1:9 \
+        VELMORA_UPDATE_MANIFEST_URL=https://127.0.0.1:9/version.json "$build/VelmoraAI"
+}
+
+echo "load before: $(uptime)"
+for round in $(seq 1 "$runs"); do
+    run minimal "$build/tests/minimal_window"
+    host ten ten
+    host one one
+done
+echo "load after:  $(uptime)"
+
+median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+col() { awk -v c="$2" '{print $c}' "$work/$1" | median; }
+gap() { awk '{print $2 - $1}' "$work/$1" | median; }
+minimal=$(col minimal 2)
+printf '%-34s %10s %10s %12s\n' "median of $runs" "start→px" "map→px" "RSS +2 s"
+for name in minimal ten one; do
+    printf '%-34s %8.1f ms %8.1f ms %9.1f MiB' "$name" "$(col $name 2)" "$(gap $name)" \
+        "$(echo "$(col $name 3) / 1024" | bc -l)"
+    [[ $name != minimal ]] && printf '   (%.2f× the minimal window)' "$(echo "$(col $name 2) / $minimal" | bc -l)"
+    printf '\n'
+done
