@@ -236,7 +236,12 @@ template <class Save> bool saveNotebookWith(const NotebookData& data, Save save)
     takeBackgroundFailure();
     if (s.file && data.revision == s.savedRevision && s.expectedGeneration == s.savedGeneration)
         return true;
-    const auto text = notebook::piecesOf(data).document(data);
+    notebook::NotebookPieces& pieces = notebook::piecesOf(data);
+    auto text = pieces.document(data);
+    if (s.expected && s.expected != text && *s.expected == *text) {
+        pieces.shareDocument(s.expected); // the text the file holds already: kept once, not twice
+        text = s.expected;
+    }
     if (!save(text))
         return false;
     s.savedRevision = data.revision;

@@ -54,6 +54,8 @@ public:
     // changed since their text was made are encoded again. Byte for byte what toJson(data) gives. changed
     // tells whether the text may differ from the one the previous call returned.
     std::shared_ptr<const std::string> document(const NotebookData& data, bool* changed = nullptr);
+    // Keeps text, equal to the last document, in its place: one copy in memory where the storage holds the same.
+    void shareDocument(std::shared_ptr<const std::string> text) { document_ = std::move(text); }
 
 private:
     quint64 newStamp() { return lastChange_ = ++stamps_; }

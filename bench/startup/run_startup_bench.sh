@@ -7,6 +7,7 @@
 # document every time, sync state "guest" so the notebook opens, services on a closed loopback port so the rate
 # refresh fails as offline). Reports the medians of RUNS rounds (default 9): start to first pixels, the window's
 # map to first pixels, and the host's resident memory 2 s after its first pixels; and the machine's load.
+# BENCH_DOCUMENT names another bench_document to write the notebooks with (to measure an older build).
 set -euo pipefail
 build=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
 runs=${2:-9}
@@ -33,15 +34,19 @@ xvfb_pid=$!
 for _ in $(seq 1 100); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.05; done
 export DISPLAY=$display
 unset QT_QPA_PLATFORM
+mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
 
-"$build/tests/bench_document" --write-heavy "$work/ten.json" 10 >/dev/null
-"$build/tests/bench_document" --write-heavy "$work/one.json" 1 >/dev/null
+writer=${BENCH_DOCUMENT:-$build/tests/bench_document}
+"$writer" --write-heavy "$work/ten.json" 10 >/dev/null
+"$writer" --write-heavy "$work/one.json" 1 >/dev/null
 
 # A fresh profile holding the document: data folder, config folder, sync state "guest".
 profile() {
     local dir=$work/profile-$1
     rm -rf "$dir"
-    mkdir -p "$dir/appdata/Tarnwick" "$dir/config" "$dir/home"
+    mkdir -p "$dir/appdata/Tarnwick" "$dir/config" "$dir/home" "$dir/runtime"
+    chmod 700 "$dir/runtime"
     cp "$work/$1.json" "$dir/appdata/Tarnwick/notebook_data.json"
     printf '{"mode": "guest"}' >"$dir/appdata/Tarnwick/sync_state.json"
     echo "$dir"
@@ -51,14 +56,18 @@ run() { # run NAME COMMAND...: appends "map pixels rss" to $work/NAME
     local name=$1
     shift
     local out
-    out=$("$build/tests/first_pixels" --rss-after-ms 2000 -- "$@") || { echo "$name: no first frame" >&2; return 1; }
+    if ! out=$("$build/tests/first_pixels" --rss-after-ms 2000 -- "$@"); then
+        echo "$name: no first frame (not counted)" >&2
+        echo x >>"$work/$name.failed"
+        return 0
+    fi
     echo "$out" | sed -E 's/map=([0-9.]+) pixels=([0-9.]+) rss_kb=(-?[0-9]+)/\1 \2 \3/' >>"$work/$name"
 }
 
 host() { # host NAME DOCUMENT: the host over a fresh profile holding that document (made before the clock starts)
     local dir
     dir=$(profile "$2")
-    run "$1" env APPDATA="$dir/appdata" HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" \
+    run "$1" env APPDATA="$dir/appdata" HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" \
         XDG_DATA_HOME="$dir/appdata" VELMORA_RATES_URL=https://127.0.0.1:9 VELMORA_SYNC_URL=https://127.0.0.1:9 \
         VELMORA_UPDATE_MANIFEST_URL=https://127.0.0.1:9/version.json "$build/VelmoraAI"
 }
@@ -80,5 +89,6 @@ for name in minimal ten one; do
     printf '%-34s %8.1f ms %8.1f ms %9.1f MiB' "$name" "$(col $name 2)" "$(gap $name)" \
         "$(echo "$(col $name 3) / 1024" | bc -l)"
     [[ $name != minimal ]] && printf '   (%.2f× the minimal window)' "$(echo "$(col $name 2) / $minimal" | bc -l)"
+    [[ -e "$work/$name.failed" ]] && printf '   (%d runs without a frame)' "$(wc -l <"$work/$name.failed")"
     printf '\n'
 done
