@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <cstring>
 
 namespace notebook {
@@ -119,6 +120,13 @@ private:
 };
 
 } // namespace
+
+quint64 NotebookPieces::newStamp() {
+    // Stamps are unique across notebooks, so a cache keyed by a piece's or a notebook's address can never mistake
+    // a new one at a reused address for the old one.
+    static std::atomic<quint64> stamps{0};
+    return lastChange_ = ++stamps;
+}
 
 bool NotebookPieces::scan(const NotebookData& data) {
     bool changed = false;

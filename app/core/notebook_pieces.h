@@ -18,7 +18,7 @@
 namespace notebook {
 
 struct Piece {
-    quint64 stamp = 0;     // a value no piece had before; changes when the piece is found changed
+    quint64 stamp = 0;     // a value no piece of any notebook had before; changes when the piece is found changed
     std::string text;      // the piece as the document writes it, made at textStamp
     quint64 textStamp = 0; // 0: no text yet
 };
@@ -58,10 +58,9 @@ public:
     void shareDocument(std::shared_ptr<const std::string> text) { document_ = std::move(text); }
 
 private:
-    quint64 newStamp() { return lastChange_ = ++stamps_; }
+    quint64 newStamp();
     bool scanSmallSections(const NotebookData& data);
 
-    quint64 stamps_ = 0;
     quint64 lastChange_ = 0;
     quint64 documentAt_ = 0; // lastChange_ when document_ was made
     DayPieces<TaskItem> taskDays_;

@@ -47,8 +47,8 @@ long residentKb(pid_t pid) {
 
 bool drawn(Display* display, Window window, int width, int height) {
     const int size = 16;
-    XImage* image = XGetImage(display, window, width / 2 - size / 2, height / 2 - size / 2, size, size, AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(display, window, width / 2 - size / 2, height / 2 - size / 2, size, size, AllPlanes, ZPixmap);
     if (!image)
         return false;
     bool any = false;
