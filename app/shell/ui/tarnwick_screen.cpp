@@ -20,12 +20,17 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+namespace {
+constexpr int kBackgroundWorkWithoutFrameMs = 1000;
+}
+
 QWidget* createNotebookScreen(bool isEnglish) {
     auto* screen = new TarnwickScreen(isEnglish);
-    shell::startBackgroundWork(screen->state());
+    screen->startBackgroundWorkAfterFirstFrame();
     return screen;
 }
 
@@ -40,9 +45,7 @@ TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
     spreads_ = new QStackedWidget;
     planner_ = new PlannerSpread(*state_);
     planner_->schedulePage()->setRightCornerRadius(NotebookBody::radius);
-    wallet_ = makeWalletSpread(*state_, nullptr);
-    if (auto* page = qobject_cast<PaperPage*>(wallet_)) // the notebook's outer corners stay round
-        page->setRightCornerRadius(NotebookBody::radius);
+    wallet_ = new QWidget; // the wallet spread is hidden at start: built when first shown (ensureWalletSpread)
     spreads_->addWidget(planner_);
     spreads_->addWidget(wallet_);
     notebook_->setSpread(spreads_);
@@ -104,6 +107,31 @@ TarnwickScreen::~TarnwickScreen() {
     state_->dispose();
 }
 
+void TarnwickScreen::ensureWalletSpread() {
+    if (walletBuilt_)
+        return;
+    walletBuilt_ = true;
+    QWidget* placeholder = wallet_;
+    wallet_ = makeWalletSpread(*state_, nullptr);
+    if (auto* page = qobject_cast<PaperPage*>(wallet_)) // the notebook's outer corners stay round
+        page->setRightCornerRadius(NotebookBody::radius);
+    spreads_->insertWidget(1, wallet_);
+    spreads_->removeWidget(placeholder);
+    delete placeholder;
+}
+
+void TarnwickScreen::startBackgroundWorkAfterFirstFrame() {
+    backgroundWorkPending_ = true;
+    QTimer::singleShot(kBackgroundWorkWithoutFrameMs, this, &TarnwickScreen::startPendingBackgroundWork);
+}
+
+void TarnwickScreen::startPendingBackgroundWork() {
+    if (!backgroundWorkPending_)
+        return;
+    backgroundWorkPending_ = false;
+    shell::startBackgroundWork(*state_);
+}
+
 void TarnwickScreen::connectReminders() {
     // A payment reminder on the planner opens its plan or books its payment in the wallet; the wallet's flows
     // find the plan by id, so a plan deleted meanwhile is skipped.
@@ -163,6 +191,8 @@ void TarnwickScreen::refresh() {
     tabs_->setEnglish(english);
     tabs_->setSelectedIndex(state_->spreadIndex);
     menu_->setEnglish(english);
+    if (state_->spreadIndex == 1)
+        ensureWalletSpread();
     spreads_->setCurrentIndex(state_->spreadIndex == 1 ? 1 : 0);
     refreshClock();
     refreshTurn();
@@ -186,4 +216,6 @@ void TarnwickScreen::refreshTurn() {
 void TarnwickScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), paperTheme(state_->data().paperTheme).desk);
+    if (backgroundWorkPending_) // after this frame reaches the screen
+        QTimer::singleShot(0, this, &TarnwickScreen::startPendingBackgroundWork);
 }

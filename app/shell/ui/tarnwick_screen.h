@@ -28,10 +28,14 @@ public:
     IndexTabsColumn* indexTabs() const { return tabs_; }
     NotebookBody* notebook() const { return notebook_; }
     PlannerSpread* plannerSpread() const { return planner_; }
+    // The wallet spread, built when it is first shown; until then a blank page holds its place.
     QWidget* walletSpread() const { return wallet_; }
     PageTurnEffect* pageTurnEffect() const { return turnEffect_; }
     // The spread being shown (the planner's or the wallet's).
     QWidget* currentSpread() const;
+    // Starts the screen's background work (shell/background_work.h) once its first frame is drawn, so nothing
+    // touches the state before the user sees the notebook; a screen that is not shown starts it a moment later.
+    void startBackgroundWorkAfterFirstFrame();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,6 +47,8 @@ private:
     void refreshTurn();
     void onMenuEntry(SideMenu::Entry entry);
     void selectSpread(int index);
+    void ensureWalletSpread();
+    void startPendingBackgroundWork();
 
     TarnwickScreenState* state_;
     HeaderBar* header_;
@@ -53,4 +59,6 @@ private:
     PageTurnEffect* turnEffect_;
     IndexTabsColumn* tabs_;
     SideMenu* menu_;
+    bool walletBuilt_ = false;
+    bool backgroundWorkPending_ = false;
 };

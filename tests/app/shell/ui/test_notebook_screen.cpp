@@ -16,6 +16,7 @@
 #include "planner/ui/planner_spread.h"
 #include "shell/ui/app_root.h"
 #include "shell/ui/tarnwick_screen.h"
+#include "wallet/ui/wallet_spread_view.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -132,7 +133,10 @@ private slots:
         TarnwickScreen screen(true);
         screen.resize(1366, 788);
         screen.show();
+        // The wallet spread is hidden at start and built when first shown.
+        QVERIFY(!screen.walletSpread()->findChild<wallet::ui::WalletSpreadView*>());
         QTest::mouseClick(screen.indexTabs()->tab(1), Qt::LeftButton);
+        QVERIFY(screen.walletSpread()->findChild<wallet::ui::WalletSpreadView*>());
         QCOMPARE(screen.state().spreadIndex, 1);
         QCOMPARE(screen.currentSpread(), screen.walletSpread());
         shoot(screen, QStringLiteral("wallet-en"));
