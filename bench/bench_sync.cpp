@@ -106,7 +106,8 @@ BENCHMARK(BM_LocalRecordsAndFingerprints)->Unit(benchmark::kMillisecond)->Repeti
 void BM_NothingToDoPassCached(benchmark::State& state) {
     const NotebookData& data = notebook();
     MetaMap meta;
-    for (const auto& r : syncing::localRecords(data).list())
+    const LocalRecords all = syncing::localRecords(data); // kept alive while its list is read
+    for (const auto& r : all.list())
         meta.insertOrAssign(r.id, Meta{1, syncing::recordHash(r.data), r.kind});
     syncing::RecordCache cache;
     cache.records(data); // the first pass of a run cuts the whole notebook once
@@ -126,7 +127,8 @@ void BM_PassAfterOneChangeCached(benchmark::State& state) {
     NotebookData& data = const_cast<NotebookData&>(notebook());
     syncing::RecordCache cache;
     MetaMap meta;
-    for (const auto& r : cache.records(data).list())
+    const LocalRecords first = cache.records(data);
+    for (const auto& r : first.list())
         meta.insertOrAssign(r.id, Meta{1, syncing::recordHash(r.data), r.kind});
     TaskItem& task = *data.tasks.begin()->second.front();
     for (auto _ : state) {
