@@ -89,6 +89,7 @@ class TestSettingsDialog : public QObject {
     };
 
     QByteArray documentText() {
+        AppStorage::waitForSaves(); // saves run on their own thread
         QFile f(*AppStorage::file());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
