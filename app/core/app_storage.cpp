@@ -3,7 +3,8 @@
 #include "core/clock.h"
 #include "core/latest_job_thread.h"
 #include "core/notebook_pieces.h"
-#include "core/safe_file.h"
+#include "platform/safe_file.h"
+#include "platform/user_folders.h"
 
 #include <nlohmann/json.hpp>
 
@@ -68,24 +69,10 @@ void diagnostic(const char* prefix, const std::string& error) {
     qWarning().noquote() << QString::fromUtf8(prefix) + QString::fromStdString(error);
 }
 
-QString env(const char* name) {
-    return qEnvironmentVariable(name);
-}
-
 QString locateDataDir() {
-    QString base = env("APPDATA");
-#ifdef Q_OS_WIN
+    QString base = qEnvironmentVariable("APPDATA");
     if (base.isEmpty())
-        base = env("HOME");
-#else
-    if (base.isEmpty()) {
-        const QString xdg = env("XDG_DATA_HOME");
-        if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-            base = xdg;
-        else if (!env("HOME").isEmpty())
-            base = QDir(env("HOME")).filePath(QStringLiteral(".local/share"));
-    }
-#endif
+        base = platform::userDataFolder();
     if (base.isEmpty())
         base = QDir::currentPath();
     return QDir::toNativeSeparators(QDir(base).filePath(QStringLiteral("Tarnwick")));
@@ -103,18 +90,8 @@ QString millisText() {
 namespace {
 // The steps of a save: the text flushed to a temporary file, the old document kept as .bak, the temporary file
 // renamed over the document, the folder flushed. Throws with the reason.
-void writeDocumentFile(const QString& file, const QString& dir, const std::string& text) {
-    const QString tmp = file + QStringLiteral(".tmp");
-    try {
-        safe_file::writeDurably(tmp, text);
-        if (QFileInfo::exists(file))
-            safe_file::keepPreviousAs(file, file + QStringLiteral(".bak"));
-        safe_file::replace(tmp, file);
-        safe_file::syncFolder(dir);
-    } catch (...) {
-        QFile::remove(tmp);
-        throw;
-    }
+void writeDocumentFile(const QString& file, const std::string& text) {
+    safe_file::replaceDurably(file, text, file + QStringLiteral(".bak"));
 }
 } // namespace
 
@@ -179,7 +156,7 @@ bool AppStorage::save(std::shared_ptr<const std::string> text) {
     if (s.expected && (s.expected == text || *s.expected == *text))
         return true;
     try {
-        writeDocumentFile(*s.file, *s.dataDir, *text);
+        writeDocumentFile(*s.file, *text);
         setLastWritten(std::move(text));
         return true;
     } catch (const std::exception& e) {
@@ -197,10 +174,10 @@ bool AppStorage::saveInBackground(std::shared_ptr<const std::string> text) {
         return true;
     s.expected = text;
     ++s.expectedGeneration;
-    s.saves.post([file = *s.file, dir = *s.dataDir, text = std::move(text)] {
+    s.saves.post([file = *s.file, text = std::move(text)] {
         State& st = state();
         try {
-            writeDocumentFile(file, dir, *text);
+            writeDocumentFile(file, *text);
             std::lock_guard lock(st.mutex);
             st.lastWritten = text;
         } catch (const std::exception& e) {

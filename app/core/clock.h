@@ -32,7 +32,6 @@ public:
 
     qint64 epochMicros() const override { return m_micros; }
     void set(const LocalDateTime& localTime) { m_micros = localTime.toEpochMicros(); }
-    void setEpochMicros(qint64 micros) { m_micros = micros; }
     void advanceMicros(qint64 micros) { m_micros += micros; }
     void advanceSeconds(qint64 seconds) { m_micros += seconds * 1'000'000; }
     // Moves by calendar days in local time, so a day is a day across a daylight-saving change.

@@ -39,8 +39,7 @@ public:
     int second() const { return int(m_micros / 1'000'000 % 60); }
     int millisecond() const { return int(m_micros / 1000 % 1000); }
     int microsecond() const { return int(m_micros % 1000); } // below the millisecond, 0..999
-    qint64 microsOfDay() const { return m_micros; }
-    QTime time() const; // to the millisecond
+    QTime time() const;                                      // to the millisecond
 
     qint64 toEpochMicros() const;
     qint64 toEpochMillis() const;

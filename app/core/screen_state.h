@@ -5,17 +5,16 @@
 
 #include <QDate>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 
 class QTimer;
 class QVariantAnimation;
 struct NotebookData;
-struct TaskItem;
 
 // The notebook screen's state: the whole document in memory plus the view state of both
 // spreads and the screen's timers. Views read it and change it only through setState().
@@ -83,7 +82,7 @@ public:
     // The personal key of the AI assistant, typed in the settings: kept in memory only, never saved or sent.
     QString assistantKey;
 
-    std::unordered_set<const TaskItem*> collapsedGroups;
+    QSet<QString> collapsedGroups; // ids of the folded task groups
     std::optional<bool> trayTextsEnglish;
     bool conflictDialogOpen = false;
     bool suspendPersist = false;

@@ -62,7 +62,7 @@ std::vector<TaskRow> taskRows(const TaskMap& tasks, const QString& day, const Co
     std::vector<TaskRow> rows;
     for (const VisibleTask& visible : visibleTasks(tasks, day)) {
         rows.push_back({visible.task, visible.homeDay, nullptr});
-        if (!visible.task->isGroup() || collapsed.contains(visible.task))
+        if (!visible.task->isGroup() || collapsed.contains(visible.task->id))
             continue;
         for (const auto& subtask : visible.task->subtasks)
             rows.push_back({subtask.get(), visible.homeDay, visible.task});
@@ -130,7 +130,7 @@ TaskItem* addSubtask(TaskItem& group, const QString& text, const QString& todayK
         return nullptr;
     group.subtasks.push_back(std::make_unique<TaskItem>(title, group.priority));
     group.refreshGroupDone(todayKey);
-    collapsed.erase(&group);
+    collapsed.remove(group.id);
     return group.subtasks.back().get();
 }
 

@@ -4,10 +4,10 @@
 #include "core/ordered_map.h"
 #include "core/records.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <unordered_set>
 #include <vector>
 
 // The rules of the tasks page as plain functions over the day map: which tasks a day shows, the rows of the
@@ -15,7 +15,9 @@
 namespace planner {
 
 using TaskMap = OrderedMap<QString, TaskList>;
-using CollapsedGroups = std::unordered_set<const TaskItem*>;
+// The ids of the folded groups. Keyed by id, not by address: a task replaced (by sync, by an undo) keeps its
+// fold, and a new task never inherits the fold of a gone one whose memory it happens to reuse.
+using CollapsedGroups = QSet<QString>;
 
 // The four priorities, in the order of every picker.
 const QStringList& priorities();

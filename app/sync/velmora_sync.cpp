@@ -3,6 +3,7 @@
 
 #include "sync/velmora_sync.h"
 
+#include "platform/safe_file.h"
 #include "platform/token_protection.h"
 
 #include <QDebug>
@@ -12,12 +13,7 @@
 #include <QTimer>
 
 #include <cmath>
-#include <filesystem>
 #include <stdexcept>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 VelmoraSync* appSync = nullptr;
 
@@ -147,21 +143,8 @@ void VelmoraSync::save() {
         state["epoch"] = utf8(epoch);
         const std::string encoded = state.dump();
 
-        const QString tmpPath = *file_ + QStringLiteral(".tmp");
-        QFile tmp(tmpPath);
-        if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(utf8(tmp.errorString()));
-        if (tmp.write(encoded.data(), qint64(encoded.size())) != qint64(encoded.size()) || !tmp.flush())
-            throw std::runtime_error(utf8(tmp.errorString()));
-#ifdef Q_OS_UNIX
-        ::fsync(tmp.handle());
-#endif
-        tmp.close();
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(tmpPath.toStdU16String()),
-                                std::filesystem::path(file_->toStdU16String()), ec);
-        if (ec)
-            throw std::runtime_error(ec.message());
+        // The same durable replacement as the document: a crash never leaves a half-written state file.
+        safe_file::replaceDurably(*file_, encoded);
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("Sync save failed: ") + QString::fromUtf8(e.what());
         return;

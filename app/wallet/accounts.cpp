@@ -106,6 +106,8 @@ std::optional<Bilingual> accountNameProblem(const NotebookData& data, const QStr
                                             const WalletAccount* except) {
     if (name.trimmed().isEmpty())
         return warnings::accountNameEmpty();
+    if (isSavingsRef(name.trimmed()))
+        return warnings::accountNameReserved();
     if (accountNameTaken(data, name, except))
         return warnings::accountNameTaken();
     return std::nullopt;

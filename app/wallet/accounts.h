@@ -40,7 +40,8 @@ bool accountNameTaken(const NotebookData& data, const QString& name, const Walle
 // "acc_" + milliseconds since the epoch; moved on by a millisecond while another account holds it.
 QString newAccountId(const NotebookData& data);
 
-// The first failing check of an account name (empty after trimming, then taken), or nothing.
+// The first failing check of an account name (empty after trimming, then beginning with "savings:", then
+// taken), or nothing.
 std::optional<Bilingual> accountNameProblem(const NotebookData& data, const QString& name,
                                             const WalletAccount* except = nullptr);
 // The initial balance of a new account: 0 for an empty field, else the typed amount (any sign); nothing when

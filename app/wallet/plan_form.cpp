@@ -5,18 +5,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace wallet {
 
 namespace {
 
 // Amounts typed with cents do not add up exactly in binary (0.1 + 0.2 is not 0.3), so "equals the total" and
-// "goes beyond the total" ignore differences far below a cent. The 0.01 allowance of saving is separate.
-bool above(double value, double limit) {
-    return value - limit > 1e-9 * std::max(1.0, std::fabs(limit));
+// "goes beyond the total" ignore the rounding noise of the figures compared and nothing more: a unit in the last
+// place of the larger one for each figure read or summed, which bounds what typing and adding doubles can be
+// off by. A difference a user can type (a cent, or 4 in a total of 5,000,000,000) is well above it at any
+// realistic size. The 0.01 allowance of saving is separate.
+bool above(double value, double limit, std::size_t terms) {
+    const double magnitude = std::max(std::fabs(value), std::fabs(limit));
+    const double noise = double(terms + 1) * std::numeric_limits<double>::epsilon() * magnitude;
+    return value - limit > noise;
 }
-bool same(double a, double b) {
-    return !above(a, b) && !above(b, a);
+bool same(double a, double b, std::size_t terms) {
+    return !above(a, b, terms) && !above(b, a, terms);
 }
 
 } // namespace
@@ -62,7 +68,7 @@ double PlanForm::total() const {
 }
 
 bool PlanForm::sumMatches() const {
-    return total() > 0 && same(sum(), total());
+    return total() > 0 && same(sum(), total(), payments_.size());
 }
 
 Bilingual PlanForm::sumLine() const {
@@ -99,7 +105,7 @@ std::optional<PlanForm::Message> PlanForm::add() {
     if (!(total > 0))
         return Message{{QStringLiteral("أدخل إجمالي المبلغ الكلي أولاً."), QStringLiteral("Enter total amount first.")},
                        false};
-    if (!above(total, sum))
+    if (!above(total, sum, payments_.size()))
         return Message{
             {QStringLiteral(
                  "⚠️ اكتمل مبلغ الأقساط بالكامل! لا يمكن إضافة دفعات إضافية."),
@@ -107,7 +113,7 @@ std::optional<PlanForm::Message> PlanForm::add() {
     const double amount = parseAmount(paymentText).value_or(0.0);
     if (!(amount > 0))
         return Message{warnings::badAmount()};
-    if (above(sum + amount, total)) {
+    if (above(sum + amount, total, payments_.size() + 1)) {
         const QString left = money(total - sum, symbol());
         return Message{
             {QStringLiteral("⚠️ تجاوزت الإجمالي! المتبقي المسموح به هو ") + left,

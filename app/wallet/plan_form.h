@@ -26,7 +26,6 @@ public:
 
     // Account picker entries: name (symbol).
     QStringList accountChoices() const;
-    int accountIndex() const { return accountIndex_; }
     void setAccountIndex(int index);
     const WalletAccount& account() const;
     QString symbol() const;

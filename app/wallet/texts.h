@@ -17,6 +17,13 @@ inline Bilingual accountNameTaken() {
     return {QStringLiteral("⚠️ يوجد حساب آخر بنفس الاسم"),
             QStringLiteral("⚠️ Another account already has this name")};
 }
+// "savings:" begins the references of the savings box, so an account of such a name would be taken for it.
+inline Bilingual accountNameReserved() {
+    return {
+        QStringLiteral(
+            "⚠️ لا يمكن أن يبدأ اسم الحساب بـ \u2066savings:\u2069، فهي محجوزة للمدخرات"),
+        QStringLiteral("⚠️ An account name cannot begin with \"savings:\"; it is kept for the savings box")};
+}
 inline Bilingual lastAccount() {
     return {QStringLiteral("⚠️ هذا آخر حساب ولا يمكن حذفه. يمكنك تغيير اسمه."),
             QStringLiteral("⚠️ This is the last account and cannot be deleted. You can rename it.")};

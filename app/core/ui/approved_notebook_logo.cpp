@@ -11,23 +11,13 @@
 
 namespace {
 
-QString& assetsDir() {
-    static QString dir;
-    return dir;
-}
-
 QString logoPath() {
     QStringList candidates;
-    if (!assetsDir().isEmpty())
-        candidates << assetsDir() + QStringLiteral("/images/logo.png");
     if (!AppContext::instance().assetsDir.isEmpty())
         candidates << AppContext::instance().assetsDir + QStringLiteral("/images/logo.png");
     const QString appDir = QCoreApplication::applicationDirPath();
     candidates << appDir + QStringLiteral("/data/assets/images/logo.png")
                << appDir + QStringLiteral("/../data/assets/images/logo.png");
-    const QByteArray source = qgetenv("VELMORA_SOURCE_DIR");
-    if (!source.isEmpty())
-        candidates << QString::fromLocal8Bit(source) + QStringLiteral("/assets/images/logo.png");
     for (const QString& path : candidates)
         if (QFileInfo::exists(path))
             return path;
@@ -38,10 +28,6 @@ QString logoPath() {
 
 ApprovedNotebookLogo::ApprovedNotebookLogo(int size, QWidget* parent) : QWidget(parent), size_(size) {
     setFixedSize(size, size);
-}
-
-void ApprovedNotebookLogo::setAssetsDir(const QString& dir) {
-    assetsDir() = dir;
 }
 
 const QImage& ApprovedNotebookLogo::image() {

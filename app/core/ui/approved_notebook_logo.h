@@ -9,11 +9,9 @@ class ApprovedNotebookLogo final : public QWidget {
     Q_OBJECT
 public:
     explicit ApprovedNotebookLogo(int size, QWidget* parent = nullptr);
-    // The image, loaded once per run from the assets folder (see setAssetsDir); empty if it is missing.
+    // The image, loaded once per run from the assets folder the engine context names (AppContext), else from
+    // "data/assets" beside the executable; empty if it is missing.
     static const QImage& image();
-    // Where assets/ lives; set by the entry point from the engine context. Defaults to the folder beside the
-    // application ("data/assets" next to the executable).
-    static void setAssetsDir(const QString& dir);
     // The logo drawn square and rounded at the given size (device-independent pixels).
     static QPixmap rounded(int size, qreal devicePixelRatio = 1.0);
 

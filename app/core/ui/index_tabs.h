@@ -19,7 +19,6 @@ public:
     void setTitle(const QString& title);
     QString title() const { return title_; }
     void setSelected(bool selected, bool animate = true);
-    bool isSelected() const { return selected_; }
     // The width being drawn (moves during the animation).
     int tabWidth() const { return width_; }
 

@@ -98,7 +98,7 @@ void deleteTask(TarnwickScreenState& state, QWidget* parent, const QString& home
         if (!yes || !guard || !planner::holdsTask(guard->data().tasks, task))
             return;
         guard->setState([&] {
-            guard->collapsedGroups.erase(task);
+            guard->collapsedGroups.remove(task->id);
             planner::deleteTask(guard->data().tasks, homeDay, task);
         });
     });
@@ -114,7 +114,7 @@ void deleteSubtask(TarnwickScreenState& state, QWidget* parent, TaskItem* group,
         guard->setState([&] {
             planner::deleteSubtask(*group, subtask, todayKey());
             if (!group->isGroup())
-                guard->collapsedGroups.erase(group);
+                guard->collapsedGroups.remove(group->id);
         });
     });
 }

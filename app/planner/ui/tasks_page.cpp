@@ -169,8 +169,8 @@ void TasksPage::submitQuickTask() {
 void TasksPage::onFold(int row) {
     const TaskItem* task = list_->rows()[std::size_t(row)].task;
     state_.setViewState([&] {
-        if (!state_.collapsedGroups.erase(task))
-            state_.collapsedGroups.insert(task);
+        if (!state_.collapsedGroups.remove(task->id))
+            state_.collapsedGroups.insert(task->id);
     });
 }
 

@@ -53,7 +53,7 @@ void TarnwickApp::applyTheme() {
 }
 
 QWidget* createFirstPage() {
-    // Until the welcome screen exists, a run without a recorded choice between an account and
-    // local use opens the notebook directly (local use); nothing about the choice is written.
+    // A run without a recorded choice between an account and local use opens the notebook directly
+    // (local use); nothing about the choice is written.
     return createNotebookScreen(AppStorage::savedEnglish());
 }

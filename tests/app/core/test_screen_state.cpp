@@ -2,9 +2,11 @@
 #include "core/clock.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "support/page_turn.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,11 +106,13 @@ private slots:
         DataFolder folder;
         TarnwickScreenState state(false);
         state.initState();
+        AppStorage::waitForSaves(); // the first run's document is on the disk
         const QString bak = folder.file() + ".bak";
         QVERIFY(!QFile::exists(bak)); // the first run had nothing to back up
         state.setViewState([&] { state.spreadIndex = 1; });
         state.navigateToDate(state.selectedDate.addDays(3));
-        QTRY_VERIFY(!state.turning);
+        finishPageTurn(state);
+        QVERIFY(!state.turning);
         QVERIFY(!QFile::exists(bak)); // navigation wrote nothing
         state.toggleLanguage();
         AppStorage::waitForSaves();  // saves run on their own thread
@@ -170,7 +174,11 @@ private slots:
         state.navigateToDate(LocalDateTime(2026, 4, 20)); // dropped, not queued
         QCOMPARE(state.selectedDate.date(), QDate(2026, 3, 5));
 
-        QTRY_VERIFY(!state.turning);
+        QSignalSpy finished(state.pageTurnController(), &QAbstractAnimation::finished);
+        finishPageTurn(state);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!state.turning);
+        QCOMPARE(state.selectedDate.date(), QDate(2026, 3, 5));
         state.navigateToDate(LocalDateTime(2026, 3, 5, 9, 0)); // same day: nothing happens
         QVERIFY(!state.turning);
         state.navigateToDate(LocalDateTime(2026, 4, 1));
@@ -183,8 +191,10 @@ private slots:
         state->initState();
         state->navigateToDate(state->selectedDate.addDays(1));
         QVERIFY(state->turning);
-        state.reset(); // the running turn's end must not touch a gone screen
-        QTest::qWait(400);
+        QPointer<QVariantAnimation> turn = state->pageTurnController();
+        QVERIFY(turn && turn->state() == QAbstractAnimation::Running);
+        state.reset();  // the running turn's end must not touch a gone screen
+        QVERIFY(!turn); // it went with the state, so it can never end later
     }
 
     void clockTickRedrawsWithoutSaving() {

@@ -162,9 +162,16 @@ private slots:
         const auto rows = taskRows(tasks, "2026-3-2", folded);
         QCOMPARE(rows[1].parent, rows[0].task);
         QCOMPARE(rows[1].homeDay, QString("2026-3-1"));
-        folded.insert(tasks["2026-3-1"].front().get());
+        folded.insert(tasks["2026-3-1"].front()->id);
         QCOMPARE(titles(taskRows(tasks, "2026-3-2", folded)), (QStringList{"A", "B"}));
         QCOMPARE(titles(taskRows(tasks, "2026-3-1", folded)), QStringList{"A"});
+
+        // The fold follows the task's id: a copy that replaces it (as sync does) stays folded, and another
+        // group in its place does not inherit the fold.
+        tasks["2026-3-1"].front() = tasks["2026-3-1"].front()->clone();
+        QCOMPARE(titles(taskRows(tasks, "2026-3-2", folded)), (QStringList{"A", "B"}));
+        tasks["2026-3-1"].front() = group("C", {false});
+        QCOMPARE(titles(taskRows(tasks, "2026-3-2", folded)), (QStringList{"C", "  C.1", "B"}));
     }
 
     void quickTaskGoesToTheFrontOfTheShownDay() {
@@ -249,9 +256,9 @@ private slots:
         tasks["2026-3-3"].push_back(group("G", {true}, "2026-3-3"));
         TaskItem* g = tasks["2026-3-3"].front().get();
         g->priority = QStringLiteral("🚨");
-        CollapsedGroups folded{g};
+        CollapsedGroups folded{g->id};
         QVERIFY(!addSubtask(*g, "  ", "2026-3-5", folded));
-        QVERIFY(folded.contains(g));
+        QVERIFY(folded.contains(g->id));
         TaskItem* added = addSubtask(*g, " more ", "2026-3-5", folded);
         QVERIFY(added);
         QCOMPARE(added->title, QString("more"));

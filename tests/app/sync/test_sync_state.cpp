@@ -6,6 +6,7 @@
 #include "sync/screen_sync.h"
 #include "sync/velmora_sync.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -186,6 +187,17 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Sync save failed: "));
         sync.save();
         QCOMPARE(*sync.mode, QString("guest"));
+
+        // A save that fails half-way leaves the last state file whole.
+        VelmoraSync saved(offlineApi(), file());
+        saved.chooseGuest();
+        const QByteArray before = readAll(file());
+        QVERIFY(QDir().mkpath(file() + ".tmp")); // the new text cannot be written
+        saved.cursor = 7;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Sync save failed: "));
+        saved.save();
+        QCOMPARE(readAll(file()), before);
+        QVERIFY(QDir(file() + ".tmp").removeRecursively());
     }
 
     void logoutWhileOfflineSignsOutLocally() {

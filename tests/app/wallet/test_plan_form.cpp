@@ -95,6 +95,40 @@ private slots:
         QCOMPARE(form.paymentText, amounts.back()); // the typed amount stays
     }
 
+    // "Reaches the total" and "goes beyond it" forgive the rounding of binary sums, and nothing more, however
+    // large the total.
+    void exactnessIgnoresOnlyBinaryNoise_data() {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("cents") << "0.3" << QStringList{"0.1", "0.2"} << 2 << true;
+        QTest::newRow("many cents") << "1" << QStringList(10, "0.1") << 10 << true;
+        QTest::newRow("billions with cents")
+            << "5000000000.3" << QStringList{"2500000000.1", "2500000000.2"} << 2 << true;
+        QTest::newRow("billions, 4 over") << "5000000000" << QStringList{"2500000000", "2500000004"} << 1 << false;
+        QTest::newRow("billions, 4 short") << "5000000000" << QStringList{"2500000000", "2499999996"} << 2 << false;
+        QTest::newRow("billions, a cent short")
+            << "5000000000" << QStringList{"2500000000", "2499999999.99"} << 2 << false;
+        QTest::newRow("trillions, a cent over")
+            << "4000000000000" << QStringList{"2000000000000", "2000000000000.01"} << 1 << false;
+    }
+    void exactnessIgnoresOnlyBinaryNoise() {
+        QFETCH(QString, total);
+        QFETCH(QStringList, amounts);
+        QFETCH(int, added);
+        QFETCH(bool, matches);
+        auto data = basicNotebook();
+        PlanForm form(*data, kOpened);
+        form.titleText = "House";
+        form.totalText = total;
+        addAll(form, amounts);
+        QCOMPARE(int(form.payments().size()), added);
+        QCOMPARE(form.sumMatches(), matches);
+        if (matches)
+            QVERIFY(!form.saveProblem());
+    }
+
     void exceededMessageInArabic() {
         auto data = basicNotebook();
         PlanForm form(*data, kOpened);

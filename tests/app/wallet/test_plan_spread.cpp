@@ -11,6 +11,7 @@
 #include "planner/ui/schedule_page.h"
 #include "shell/ui/app_root.h"
 #include "shell/ui/tarnwick_screen.h"
+#include "support/page_turn.h"
 #include "wallet/ui/plan_boxes.h"
 #include "wallet/ui/wallet_spread_view.h"
 
@@ -85,7 +86,7 @@ private slots:
         // On the planner, the first payment's day holds its urgent reminder at 10:00 AM.
         state.setViewState([&] { state.spreadIndex = 0; });
         state.navigateToDate(LocalDateTime(2026, 6, 1));
-        QTRY_VERIFY(!state.turning);
+        finishPageTurn(state);
         auto* page = screen.findChild<SchedulePage*>();
         QVERIFY(page);
         QTRY_COMPARE(page->hours()->chipsOf(10).size(), std::size_t(1));
@@ -124,7 +125,7 @@ private slots:
 
         // The next payment's reminder is on its own day, 30 days on.
         state.navigateToDate(LocalDateTime(2026, 7, 1));
-        QTRY_VERIFY(!state.turning);
+        finishPageTurn(state);
         QTRY_COMPARE(page->hours()->chipsOf(10).size(), std::size_t(1));
         QVERIFY(!page->hours()->chipsOf(10)[0].paidReminder);
     }

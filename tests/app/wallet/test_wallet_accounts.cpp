@@ -40,12 +40,19 @@ private slots:
 
     void accountNames_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("problem"); // 0 none, 1 empty, 2 taken
+        QTest::addColumn<int>("problem"); // 0 none, 1 empty, 2 taken, 3 reserved for savings
         QTest::newRow("fresh") << "Wallet" << 0;
         QTest::newRow("empty") << "" << 1;
         QTest::newRow("blank") << "   " << 1;
         QTest::newRow("same with spaces") << "  Bank " << 2;
         QTest::newRow("other case") << "bank" << 0;
+        // A name like a savings reference would be taken for the savings box (a transfer from it moved savings).
+        QTest::newRow("savings ref") << "savings:USD" << 3;
+        QTest::newRow("savings ref with spaces") << "  savings:EUR " << 3;
+        QTest::newRow("bare savings prefix") << "savings:" << 3;
+        QTest::newRow("savings word alone") << "savings" << 0;
+        QTest::newRow("savings later in the name") << "my savings:USD" << 0;
+        QTest::newRow("capital savings") << "Savings: holiday" << 0; // savings refs are lower case
     }
 
     void accountNames() {
@@ -54,11 +61,10 @@ private slots:
         auto data = basicNotebook();
         addAccount(*data, "Bank", "EUR", 0);
         const auto found = wallet::accountNameProblem(*data, name);
-        const std::optional<Bilingual> expected =
-            problem == 0 ? std::nullopt
-                         : std::optional(problem == 1 ? wallet::warnings::accountNameEmpty()
-                                                      : wallet::warnings::accountNameTaken());
-        QCOMPARE(found, expected);
+        const std::optional<Bilingual> expected[] = {std::nullopt, wallet::warnings::accountNameEmpty(),
+                                                     wallet::warnings::accountNameTaken(),
+                                                     wallet::warnings::accountNameReserved()};
+        QCOMPARE(found, expected[problem]);
     }
 
     void renameToOwnNameIsAccepted() {

@@ -1,4 +1,5 @@
 // The pieces of the notebook frame under the offscreen platform.
+#include "core/app_context.h"
 #include "core/ui/approved_notebook_logo.h"
 #include "core/ui/header_bar.h"
 #include "core/ui/index_tabs.h"
@@ -17,6 +18,9 @@
 class TestFrameParts : public QObject {
     Q_OBJECT
 private slots:
+    // The assets folder as the engine context names it when the host loads the app (the logo is read once).
+    void initTestCase() { AppContext::instance().assetsDir = qEnvironmentVariable("VELMORA_SOURCE_DIR") + "/assets"; }
+
     void themeTableAndSwitchCycle() {
         QCOMPARE(paperTheme(0).page, QColor(0xFA, 0xF6, 0xEE));
         QCOMPARE(paperTheme(1).page, QColor(Qt::white));

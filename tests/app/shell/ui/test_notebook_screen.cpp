@@ -16,9 +16,11 @@
 #include "planner/ui/planner_spread.h"
 #include "shell/ui/app_root.h"
 #include "shell/ui/tarnwick_screen.h"
+#include "support/page_turn.h"
 #include "wallet/ui/wallet_spread_view.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -174,7 +176,8 @@ private slots:
         // A second tap during the turn is dropped, not queued.
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->centreOfDay(20));
         QCOMPARE(screen.state().selectedDate, LocalDateTime(2026, 3, 5));
-        QTRY_VERIFY(!screen.state().turning);
+        finishPageTurn(screen.state());
+        QVERIFY(!screen.state().turning);
         QVERIFY(!screen.pageTurnEffect()->turning());
         QCOMPARE(screen.state().selectedDate, LocalDateTime(2026, 3, 5));
 
@@ -185,10 +188,10 @@ private slots:
         forward->click();
         QVERIFY(screen.state().turnForward);
         QCOMPARE(screen.state().selectedDate, LocalDateTime(2026, 3, 6));
-        QTRY_VERIFY(!screen.state().turning);
+        finishPageTurn(screen.state());
         back->click();
         QCOMPARE(screen.state().selectedDate, LocalDateTime(2026, 3, 5));
-        QTRY_VERIFY(!screen.state().turning);
+        finishPageTurn(screen.state());
 
         // Tapping the selected day does nothing.
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->centreOfDay(5));
@@ -225,9 +228,11 @@ private slots:
         MiniCalendarGrid* grid = screen.plannerSpread()->calendar()->grid();
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->centreOfDay(20));
         QVERIFY(screen.state().turnForward);
-        QTRY_VERIFY(screen.state().pageTurnController()->currentTime() > 120);
+        screen.state().pageTurnController()->setCurrentTime(170); // half way
+        QVERIFY(screen.pageTurnEffect()->turning());
         shoot(screen, QStringLiteral("turn-forward"));
-        QTRY_VERIFY(!screen.state().turning);
+        finishPageTurn(screen.state());
+        QVERIFY(!screen.pageTurnEffect()->turning());
         shoot(screen, QStringLiteral("calendar-ar"));
         const QRect card = screen.plannerSpread()->calendar()->geometry();
         const QPoint at = screen.plannerSpread()->calendar()->mapTo(&screen, QPoint(0, 0));
@@ -251,8 +256,10 @@ private slots:
         auto screen = std::make_unique<TarnwickScreen>(true);
         screen->state().navigateToDate(LocalDateTime(2026, 3, 11));
         QVERIFY(screen->state().turning);
+        QPointer<QVariantAnimation> turn = screen->state().pageTurnController();
+        QPointer<TarnwickScreenState> state = &screen->state();
         screen.reset();
-        QTest::qWait(400); // the turn's end would have come now
+        QVERIFY(!turn && !state); // the turn went with the screen, so its end can never come
     }
 };
 

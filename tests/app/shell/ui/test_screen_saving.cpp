@@ -9,6 +9,7 @@
 #include "planner/ui/mini_calendar.h"
 #include "planner/ui/planner_spread.h"
 #include "shell/ui/tarnwick_screen.h"
+#include "support/page_turn.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,7 +56,8 @@ private slots:
         MiniCalendarGrid* grid = screen.plannerSpread()->calendar()->grid();
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->centreOfDay(5));
         QVERIFY(screen.state().turning);
-        QTRY_VERIFY(!screen.state().turning);
+        finishPageTurn(screen.state());
+        QVERIFY(!screen.state().turning);
         screen.plannerSpread()->calendar()->nextButton()->click();
         QTest::mouseClick(screen.indexTabs()->tab(1), Qt::LeftButton);
         QCOMPARE(screen.state().spreadIndex, 1);
