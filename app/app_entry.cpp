@@ -22,7 +22,7 @@ QWidget* startApp(const VelmoraEngineContext& context) {
     app.messenger = context.messenger;
     app.assetsDir = QString::fromUtf8(context.assetsDir ? context.assetsDir : "");
     for (int i = 0; i < context.argc; ++i)
-        app.arguments << QString::fromLocal8Bit(context.argv[i]);
+        app.arguments << QString::fromUtf8(context.argv[i]);
 
     AppStorage::init();
     startSyncEngine(AppStorage::syncFile());

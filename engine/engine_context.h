@@ -16,8 +16,8 @@ struct VelmoraEngineContext {
     int abiVersion;                     // kVelmoraEngineAbi
     engine::BinaryMessenger* messenger; // the app's end of the channel; outlives the root widget
     const char* assetsDir;              // UTF-8 path of data/assets
-    int argc;
-    const char* const* argv;
+    int argc;                           // the command-line arguments after the program's path,
+    const char* const* argv;            // as UTF-8 texts
 };
 
 // Builds the app's root widget; the caller takes ownership. Null when the app cannot start.

@@ -1,9 +1,13 @@
-// The host: owns the top-level window and runs the app library inside it.
-// Exit code 1 when the app cannot be loaded or cannot build its view; 0 after a normal quit.
+// The host: owns the top-level window, the tray icon and the single-instance rule, and runs the app
+// library inside its window. Exit code 1 when the app cannot be loaded or cannot build its view; 0 after
+// a normal quit and for a second instance.
 
 #include "app_loader.h"
+#include "host_options.h"
 #include "host_window.h"
+#include "platform/debug_console.h"
 #include "platform/quit_on_terminate.h"
+#include "single_instance.h"
 
 #include "engine/binary_messenger.h"
 
@@ -14,6 +18,27 @@
 #include <cstring>
 #include <memory>
 
+namespace {
+
+QStringList argumentsAfterProgram(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// A second instance makes no window and loads no app: it only asks the first one to show itself
+// (unless it was started for the tray, as at sign-in) and ends with 0.
+int runAsSecondInstance(int argc, char** argv, const HostOptions& options) {
+    if (!options.startInTray) {
+        QCoreApplication application(argc, argv);
+        SingleInstance::askRunningInstanceToShow();
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     // Answered before Qt starts, so it works without a display.
     for (int i = 1; i < argc; ++i) {
@@ -22,12 +47,20 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    attachDebugConsole();
+    const HostOptions options = parseHostArguments(argumentsAfterProgram(argc, argv));
+
+    SingleInstance instance;
+    if (!instance.claim())
+        return runAsSecondInstance(argc, argv, options);
 
     QApplication application(argc, argv);
     // On X11 the application name is the window's class, which the desktop entry names in StartupWMClass.
     QApplication::setApplicationName(QStringLiteral("Velmora AI"));
     // Names the installed desktop entry (velmora-ai.desktop), so Wayland desktops match the window to its launcher.
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora-ai"));
+    // Hidden in the tray is still running: only a complete quit ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
     installQuitOnTerminate();
 
     AppLoader loader(QCoreApplication::applicationDirPath());
@@ -37,17 +70,28 @@ int main(int argc, char** argv) {
     }
 
     engine::MessageHub hub;
-    const QByteArray assetsDir = QDir(loader.dataDir()).filePath(QStringLiteral("assets")).toUtf8();
-    VelmoraEngineContext context{kVelmoraEngineAbi, &hub.appSide(), assetsDir.constData(), argc, argv};
+    const QString assetsDir = QDir(loader.dataDir()).filePath(QStringLiteral("assets"));
+    const QByteArray assetsPath = assetsDir.toUtf8();
+    std::vector<const char*> appArgv;
+    for (const QByteArray& argument : options.appArguments)
+        appArgv.push_back(argument.constData());
+    VelmoraEngineContext context{kVelmoraEngineAbi, &hub.appSide(), assetsPath.constData(),
+                                 static_cast<int>(appArgv.size()), appArgv.data()};
     QWidget* content = loader.entry()(&context);
     if (!content) {
         std::fprintf(stderr, "VelmoraAI: the app could not build its view\n");
         return 1;
     }
 
-    auto window = std::make_unique<HostWindow>(content);
-    window->show();
+    auto window = std::make_unique<HostWindow>(content, hub.hostSide(),
+                                               QDir(assetsDir).filePath(QStringLiteral("images/logo.png")));
+    QObject::connect(window.get(), &HostWindow::finished, &application, &QCoreApplication::quit);
+    QObject::connect(&instance, &SingleInstance::showRequested, window.get(), &HostWindow::showFromTray);
+    instance.listen();
+    window->start(options.startInTray);
+
     const int rc = application.exec();
-    window.reset(); // the app's widgets go before the hub they talk through
-    return rc == 0 ? 0 : rc;
+    window->savePlacement(); // stopped by the system (session end): keep where the window was
+    window.reset();          // the app's widgets go before the hub they talk through
+    return rc;
 }

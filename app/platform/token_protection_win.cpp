@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 
-#include <dpapi.h>
+// windows.h first: dpapi.h relies on its definitions.
 #include <windows.h>
+
+#include <dpapi.h>
 
 namespace token_protection {
 namespace {

@@ -14,6 +14,9 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
+# The host keeps its placement, autostart entry and single-instance lock per user: all in the temp folder.
+export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/config" XDG_RUNTIME_DIR="$tmp/runtime"
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # 1. No data/app.so beside the executable → exit 1, even with one in the current folder.

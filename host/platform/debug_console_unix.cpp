@@ -1,0 +1,3 @@
+#include "platform/debug_console.h"
+
+void attachDebugConsole() {}
