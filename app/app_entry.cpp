@@ -6,6 +6,7 @@
 #include "shell/ui/screen_updates.h"
 #include "shell/ui/settings_frame_hook.h"
 #include "shell/ui/sync_frame_hook.h"
+#include "shell/ui/window_frame_hook.h"
 #include "sync/sync_startup.h"
 
 #include "engine/engine_context.h"
@@ -29,6 +30,7 @@ QWidget* startApp(const VelmoraEngineContext& context) {
     installSyncFrameHook();
     installSettingsFrameHook();
     installUpdateFrameHook();
+    installWindowFrameHook();
 
     TarnwickApp::applyTheme();
     auto* root = new TarnwickApp();

@@ -4,18 +4,26 @@
 
 #include "core/ui/palette.h"
 #include "shell/ui/notebook_screen_factory.h"
+#include "window/ui/window_resize_edges.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace {
 const QColor kScreenBackground = palette::paperShade;
 }
 
-TarnwickApp::TarnwickApp(QWidget* parent) : QWidget(parent), stack_(new QStackedLayout(this)) {
+TarnwickApp::TarnwickApp(QWidget* parent) : QWidget(parent) {
+    // Every page, and the in-window dialogs over it, lies inside the frameless window's resize grips.
+    auto* pages = new QWidget;
+    stack_ = new QStackedLayout(pages);
     stack_->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new WindowResizeEdges(pages, this));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kScreenBackground);

@@ -1,7 +1,6 @@
 #include "shell/ui/screen_updates.h"
 
 #include "core/deployment.h"
-#include "core/host_window_call.h"
 #include "core/screen_state.h"
 #include "shell/ui/frame_hooks.h"
 #include "shell/ui/settings_notice.h"
@@ -11,6 +10,7 @@
 #include "updates/update_check.h"
 #include "updates/update_error.h"
 #include "updates/update_texts.h"
+#include "window/window_control.h"
 
 #include <QDir>
 
@@ -56,7 +56,7 @@ QCoro::Task<void> ScreenUpdates::install(UpdateInfo info) {
     };
     if (appSync)
         steps.sync = [] { return appSync->sync(); };
-    steps.quit = [] { callHostWindow("quit"); };
+    steps.quit = [] { WindowControl::call("quit"); };
 
     bool failed = false;
     try {

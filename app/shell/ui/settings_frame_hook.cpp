@@ -1,11 +1,11 @@
 #include "shell/ui/settings_frame_hook.h"
 
-#include "core/host_window_call.h"
 #include "shell/ui/assistant_chip.h"
 #include "shell/ui/frame_hooks.h"
 #include "shell/ui/settings_dialog.h"
 #include "shell/ui/tarnwick_screen.h"
 #include "sync/velmora_sync.h"
+#include "window/window_control.h"
 
 #include <QPointer>
 
@@ -19,7 +19,7 @@ SettingsDialogLinks linksFor(TarnwickScreen& screen) {
         if (guard && FrameHooks::instance().deleteAccount)
             FrameHooks::instance().deleteAccount(*guard);
     };
-    links.setAutoStart = [](bool on) { callHostWindow("setAutoStart", engine::EncodableMap{{"on", on}}); };
+    links.setAutoStart = [](bool on) { WindowControl::call("setAutoStart", engine::EncodableMap{{"on", on}}); };
     return links;
 }
 

@@ -16,6 +16,8 @@
 #include "shell/ui/notebook_screen_factory.h"
 #include "wallet/ui/plan_dialogs.h"
 #include "wallet/ui/wallet_spread.h"
+#include "window/window_bridge.h"
+#include "window/window_control.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -39,6 +41,7 @@ TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
     setObjectName(QStringLiteral("notebookScreen"));
     setLayoutDirection(Qt::LeftToRight); // the frame never mirrors
     state_->initState();
+    window_bridge::screenStarted(*state_);
 
     header_ = new HeaderBar(this);
     notebook_ = new NotebookBody(this);
@@ -65,6 +68,10 @@ TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
     body->addWidget(notebook_, 1);
     body->addWidget(tabs_);
     column->addLayout(body, 1);
+
+    // The maximise button follows the host window's state.
+    header_->setMaximized(WindowControl::maximized().value());
+    connect(&WindowControl::maximized(), &MaximizedNotifier::changed, header_, &HeaderBar::setMaximized);
 
     FrameHooks& hooks = FrameHooks::instance();
     if (hooks.syncBadge)

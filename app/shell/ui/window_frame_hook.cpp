@@ -1,0 +1,30 @@
+#include "shell/ui/window_frame_hook.h"
+
+#include "shell/ui/frame_hooks.h"
+#include "shell/ui/tarnwick_screen.h"
+#include "window/window_bridge.h"
+#include "window/window_control.h"
+
+void installWindowFrameHook() {
+    FrameHooks& hooks = FrameHooks::instance();
+    hooks.window = [](TarnwickScreen& screen, FrameHooks::WindowAction action) {
+        switch (action) {
+        case FrameHooks::WindowAction::Minimize:
+            WindowControl::minimize();
+            return;
+        case FrameHooks::WindowAction::ToggleMaximized:
+            WindowControl::toggleMaximize();
+            return;
+        case FrameHooks::WindowAction::Close:
+            window_bridge::closeToTray(screen.state());
+            return;
+        case FrameHooks::WindowAction::Drag:
+            WindowControl::startDrag();
+            return;
+        case FrameHooks::WindowAction::Quit:
+            window_bridge::quit();
+            return;
+        }
+    };
+    hooks.syncTrayTexts = [](TarnwickScreen& screen) { window_bridge::syncTrayTexts(screen.state()); };
+}
