@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
 
     auto window = std::make_unique<HostWindow>(content, hub.hostSide(),
                                                QDir(assetsDir).filePath(QStringLiteral("images/logo.png")));
-    QObject::connect(window.get(), &HostWindow::finished, &application, &QCoreApplication::quit);
+    QObject::connect(window.get(), &HostWindow::finished, &application, [] { QCoreApplication::exit(0); });
     QObject::connect(&instance, &SingleInstance::showRequested, window.get(), &HostWindow::showFromTray);
     instance.listen();
     window->start(options.startInTray);

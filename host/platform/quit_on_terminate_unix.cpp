@@ -24,7 +24,9 @@ void installQuitOnTerminate() {
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte;
         [[maybe_unused]] ssize_t read = ::read(signalPipe[1], &byte, 1);
-        QCoreApplication::quit();
+        // exit() ends the loop directly: quit() would first ask the windows to close, and the host
+        // window answers a close by hiding in the tray.
+        QCoreApplication::exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
