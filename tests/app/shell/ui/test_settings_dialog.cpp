@@ -200,6 +200,7 @@ private slots:
         };
         SettingsDialog* dialog = openSettingsDialog(&s.screen, s.state(), links);
         QVERIFY(dialog->autoStartSwitch()->isChecked());
+        QTest::qWait(20); // the screen's own start-up calls (autostart, tray texts) arrive first
         hostCalls.clear();
         dialog->autoStartSwitch()->click();
         QVERIFY(!s.state().data().autoStart);
@@ -215,6 +216,7 @@ private slots:
         s.screen.sideMenu()->choose(SideMenu::Entry::Settings);
         auto* dialog = qobject_cast<SettingsDialog*>(PaperDialog::topmost(&s.screen));
         QVERIFY(dialog);
+        QTest::qWait(20); // the screen's own start-up calls (autostart, tray texts) arrive first
         hostCalls.clear();
         dialog->autoStartSwitch()->click();
         dialog->autoStartSwitch()->click();
