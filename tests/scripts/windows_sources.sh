@@ -20,7 +20,7 @@ failed=0
 for f in "${files[@]}"; do
     # Qt's headers warn about their Linux export macros under this target; the attributes do not matter
     # to a syntax check.
-    if ! "$cxx" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes -DUNICODE -D_UNICODE \
+    if ! "$cxx" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes -DUNICODE -D_UNICODE -DVELMORA_VERSION=\"0\" \
         "${includes[@]}" "$src/$f"; then
         echo "FAIL: $f" >&2
         failed=1
