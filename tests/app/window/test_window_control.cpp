@@ -177,6 +177,7 @@ private slots:
         QCOMPARE(first.textAt("body"),
                  std::string("Click it to open again. To quit: right-click it → Quit completely"));
         QVERIFY(screen.state->data().trayHintShown);
+        AppStorage::waitForSaves(); // saves run on their own thread
         QVERIFY(screen.document().contains("\"trayHintShown\": true"));
 
         window_bridge::closeToTray(*screen.state);
