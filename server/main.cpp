@@ -64,6 +64,8 @@ int run(Options o) {
     settings.idle = std::chrono::seconds(o.idleSeconds);
     settings.maxPerAddress = o.maxPerAddress;
     settings.maxConnections = o.maxConnections;
+    settings.connectionRate = o.connectionRate;
+    settings.connectionBurst = o.connectionBurst;
     http::HttpServer server(ctx, settings);
     int port = server.bind(o.listen, o.port);
     if (port < 0)

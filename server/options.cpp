@@ -28,6 +28,8 @@ constexpr OptionName optionNames[] = {
     {"--idle-timeout", "VELMORA_SERVER_IDLE_TIMEOUT"},
     {"--max-per-address", "VELMORA_SERVER_MAX_PER_ADDRESS"},
     {"--max-connections", "VELMORA_SERVER_MAX_CONNECTIONS"},
+    {"--connection-rate", "VELMORA_SERVER_CONNECTION_RATE"},
+    {"--connection-burst", "VELMORA_SERVER_CONNECTION_BURST"},
 };
 
 std::int64_t number(const std::string& flag, const std::string& text, std::int64_t low, std::int64_t high) {
@@ -71,6 +73,10 @@ void apply(Options& o, const std::string& flag, const std::string& value) {
         o.maxPerAddress = static_cast<int>(number(flag, value, 1, 1000000));
     else if (flag == "--max-connections")
         o.maxConnections = static_cast<int>(number(flag, value, 1, 1000000));
+    else if (flag == "--connection-rate")
+        o.connectionRate = static_cast<int>(number(flag, value, 1, 1000000));
+    else if (flag == "--connection-burst")
+        o.connectionBurst = static_cast<int>(number(flag, value, 1, 1000000));
 }
 
 } // namespace
@@ -165,6 +171,11 @@ Connections:
   --max-per-address N    Open connections per client address; more are closed at once.
                          [VELMORA_SERVER_MAX_PER_ADDRESS]  default: 64
   --max-connections N    Open connections in all. [VELMORA_SERVER_MAX_CONNECTIONS]  default: 10000
+  --connection-rate N    New connections per client address per second, on average; a connection over it
+                         is closed at once, before its TLS handshake. [VELMORA_SERVER_CONNECTION_RATE]
+                         default: 50
+  --connection-burst N   New connections one client address may open at once before the rate applies.
+                         [VELMORA_SERVER_CONNECTION_BURST]  default: 500
 
   --help            Print this text and exit.
   --version         Print the version and exit.

@@ -26,6 +26,8 @@ struct Options {
     int idleSeconds = 5;
     int maxPerAddress = 64;
     int maxConnections = 10000;
+    int connectionRate = 50;   // new connections per client address per second, on average
+    int connectionBurst = 500; // new connections per client address at once
     bool help = false;
     bool version = false;
 };

@@ -5,7 +5,9 @@
 // errors, and the server's largest resident size.
 //   bench_server_hostile [SECONDS=60] [IDLE=300] [SLOW=50] [CHUNKED=20] [RATE=20]
 // The store comes from VELMORA_TEST_STORE as for the tests. Attackers connect from several 127.0.x.y
-// addresses, as many machines would, so the per-address cap does not simply turn them away, and their threads
+// addresses, as many machines would, so the per-address cap does not simply turn them away (the chunked ones
+// share one address, so the server's limit on new connections per address holds their reconnecting back; the
+// attempts it refused before TLS are counted apart), and their threads
 // run at a lower priority, as they would on machines of their own: on one machine their TLS work would
 // otherwise take the processor from the normal client rather than from the server.
 
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
 
     std::atomic<bool> running{true};
     std::atomic<long> reopened{0};
+    std::atomic<long> refused{0}; // closed by the server before the TLS handshake
     std::vector<std::thread> attackers;
 
     // Bare TCP connections, held until the server drops them, then opened again.
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
             while (running) {
                 RawConnection c(port, sourceAddress(1, i));
                 if (!c.startTls()) {
+                    ++refused;
                     std::this_thread::sleep_for(100ms);
                     continue;
                 }
@@ -115,6 +119,7 @@ int main(int argc, char** argv) {
                 RawConnection c(port, sourceAddress(2, i));
                 if (!c.startTls() || !c.send("POST /v1/sync HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                                              "Transfer-Encoding: chunked\r\n\r\n")) {
+                    ++refused;
                     std::this_thread::sleep_for(100ms);
                     continue;
                 }
@@ -163,7 +168,8 @@ int main(int argc, char** argv) {
     };
     std::printf("store=%s hostile: idle=%d slow-head=%d chunked=%d; normal client %d req/s for %d s\n",
                 db.postgres() ? "postgresql" : "sqlite", idleCount, slowCount, chunkedCount, rate, seconds);
-    std::printf("requests=%zu errors=%d hostile reconnects=%ld\n", latencies.size(), errors, reopened.load());
+    std::printf("requests=%zu errors=%d hostile reconnects=%ld refused before TLS=%ld\n", latencies.size(), errors,
+                reopened.load(), refused.load());
     std::printf("latency ms: p50=%.2f p90=%.2f p99=%.2f max=%.2f\n", pct(0.50), pct(0.90), pct(0.99),
                 latencies.empty() ? 0.0 : latencies.back());
     std::printf("server RSS MB: start=%.1f max=%.1f\n", rssAtStart / 1048576.0, rssMax / 1048576.0);

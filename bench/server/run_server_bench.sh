@@ -13,5 +13,8 @@ for store in sqlite postgres; do
     echo "== $store"
     VELMORA_TEST_STORE=$store build-bench/tests/bench_server_sync
     VELMORA_TEST_STORE=$store build-bench/tests/bench_server_load "${SECONDS_PER_LOAD_RUN:-30}" 50 200
+    # Latencies under the hostile load follow the machine's load: print it around the run.
+    uptime
     VELMORA_TEST_STORE=$store build-bench/tests/bench_server_hostile "${SECONDS_PER_HOSTILE_RUN:-60}"
+    uptime
 done

@@ -222,5 +222,14 @@ std::int64_t authenticate(store::StoreTx& tx, const std::string& token) {
     return *id;
 }
 
+store::AccountRow authenticatedAccount(store::StoreTx& tx, const std::string& token) {
+    if (token.empty() || token.size() > 128)
+        throw unauthorized();
+    auto account = tx.accountForToken(tokenHash(token));
+    if (!account)
+        throw unauthorized();
+    return std::move(*account);
+}
+
 } // namespace auth
 } // namespace velmora::server

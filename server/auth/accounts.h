@@ -37,5 +37,7 @@ Profile updateProfile(Context& ctx, std::int64_t accountId, const http::ProfileR
 
 // The account a bearer token belongs to; ApiError 401 when it is missing, unknown or revoked.
 std::int64_t authenticate(store::StoreTx& tx, const std::string& token);
+// The same, with the account's row (locked in a write transaction), in one round trip to the store.
+store::AccountRow authenticatedAccount(store::StoreTx& tx, const std::string& token);
 
 } // namespace velmora::server::auth

@@ -1,6 +1,7 @@
 #include "http/server.h"
 
 #include "auth/crypto.h"
+#include "http/connection_rate.h"
 #include "http/log_text.h"
 #include "http/routes.h"
 #include "sync/records.h"
@@ -55,6 +56,20 @@ RequestId newRequestId() {
     return id;
 }
 
+// A refused connection is reset at once: the client learns it without waiting, and the server keeps no
+// closing socket behind.
+void refuse(tcp::socket& socket) {
+    beast::error_code ignored;
+    socket.set_option(net::socket_base::linger(true, 0), ignored);
+    socket.close(ignored);
+}
+
+void logRefusing(const std::string& address) {
+    const std::string line =
+        sync::isoUtc(systemNow()) + " refusing new connections from " + address + ": over the connection rate\n";
+    std::fputs(line.c_str(), stderr);
+}
+
 // One line per request on standard error. Everything the client chose (the method, an unknown path) goes
 // through logText, so control characters cannot forge lines or drive a terminal.
 void logLine(const RequestId& id, std::string_view method, const std::string& route, int status,
@@ -79,7 +94,8 @@ class Session;
 
 struct HttpServer::Impl {
     Impl(Context& ctx, const ServerSettings& s)
-        : router(ctx), settings(s), tls(ssl::context::tls_server), workers(static_cast<std::size_t>(s.threads)) {}
+        : router(ctx), settings(s), tls(ssl::context::tls_server), workers(static_cast<std::size_t>(s.threads)),
+          newConnections(s.connectionRate, s.connectionBurst) {}
 
     void release(Session* session, const std::string& address);
 
@@ -94,6 +110,7 @@ struct HttpServer::Impl {
     std::mutex mutex; // guards what follows
     std::unordered_map<std::string, int> perAddress;
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+    ConnectionRate newConnections;
 
     void accept();
     void admit(tcp::socket socket);
@@ -355,17 +372,27 @@ void HttpServer::Impl::admit(tcp::socket socket) {
     socket.set_option(tcp::no_delay(true), ec); // answers go out at once, not after the peer's delayed ACK
     std::string address = peer.address().to_string();
     std::shared_ptr<Session> session;
+    ConnectionRate::Verdict verdict;
     {
         std::lock_guard lock(mutex);
+        // A client that opens connections faster than the rate is refused before its handshake: the TLS work
+        // is what a reconnecting flood would otherwise cost everyone.
+        verdict = newConnections.admit(address, Clock::now());
         int& fromThere = perAddress[address];
-        if (fromThere >= settings.maxPerAddress || static_cast<int>(sessions.size()) >= settings.maxConnections) {
-            if (fromThere == 0)
-                perAddress.erase(address);
-            return; // the socket closes as it goes out of scope
+        if (verdict.admitted && fromThere < settings.maxPerAddress &&
+            static_cast<int>(sessions.size()) < settings.maxConnections) {
+            ++fromThere;
+            session = std::make_shared<Session>(std::move(socket), *this, address);
+            sessions.emplace(session.get(), session);
+        } else if (fromThere == 0) {
+            perAddress.erase(address);
         }
-        ++fromThere;
-        session = std::make_shared<Session>(std::move(socket), *this, address);
-        sessions.emplace(session.get(), session);
+    }
+    if (!session) {
+        refuse(socket);
+        if (verdict.report)
+            logRefusing(address);
+        return;
     }
     session->start();
 }

@@ -23,6 +23,8 @@ struct ServerSettings {
     std::chrono::milliseconds write{30'000};
     int maxPerAddress = 64;
     int maxConnections = 10000;
+    double connectionRate = 50;   // new connections per client address per second, on average...
+    double connectionBurst = 500; // ...after a burst of this many
 };
 
 // The HTTPS front: connections, their limits and deadlines, one log line per request. The routes behind it

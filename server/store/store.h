@@ -69,6 +69,8 @@ public:
     virtual std::optional<AccountRow> accountByName(const std::string& username) = 0;
     virtual std::optional<AccountRow> accountById(std::int64_t id) = 0;
     virtual std::optional<std::int64_t> accountIdForToken(const std::string& tokenHash) = 0;
+    // The account a token belongs to, in one statement (locked as accountById does in a write transaction).
+    virtual std::optional<AccountRow> accountForToken(const std::string& tokenHash) = 0;
     virtual std::int64_t insertAccount(const AccountRow& row) = 0; // UniqueViolation when the name is taken
     virtual void saveAuthState(const AccountRow& row) = 0;         // lastStep, failCount, failSince, lockedUntil
     virtual void saveProfile(std::int64_t id, const std::string& displayName, bool showUsername) = 0;

@@ -58,16 +58,14 @@ std::string isoUtc(std::int64_t unixSeconds) {
 std::string push(Context& ctx, const std::string& token, const http::PushRequest& request) {
     const std::int64_t now = ctx.now();
     auto tx = ctx.store.begin(true);
-    auto account = tx->accountById(auth::authenticate(*tx, token)); // locks the account row
-    if (!account)
-        throw unauthorized();
+    auto account = auth::authenticatedAccount(*tx, token); // locks the account row
 
     std::vector<std::string> ids;
     ids.reserve(request.changes.size());
     for (const auto& change : request.changes)
         ids.push_back(change.id);
     std::unordered_map<std::string, RecordRow> current;
-    for (auto& row : tx->records(account->id, ids))
+    for (auto& row : tx->records(account.id, ids))
         current.emplace(row.id, std::move(row));
 
     std::string applied = "[", conflicts = "[";
@@ -80,15 +78,15 @@ std::string push(Context& ctx, const std::string& token, const http::PushRequest
         if (change.base == storedVersion) {
             // The version is the account's next sequence number, so a record id never gets a version it had
             // before, even when it was forgotten after the purge and made again.
-            const std::int64_t version = ++account->seq;
+            const std::int64_t version = ++account.seq;
             RecordRow next{change.id, change.kind, std::nullopt, version, change.deleted, version, now};
             if (change.deleted) {
                 if (stored && !stored->deleted && stored->data)
-                    tx->putTrash(account->id, {change.id, stored->kind, stored->data, now, "user"});
+                    tx->putTrash(account.id, {change.id, stored->kind, stored->data, now, "user"});
             } else {
                 next.data = change.data;
                 if (stored && stored->deleted)
-                    tx->deleteTrash(account->id, change.id); // brought back by a device: no longer in the trash
+                    tx->deleteTrash(account.id, change.id); // brought back by a device: no longer in the trash
             }
             if (writtenIds.insert(change.id).second)
                 written.push_back(change.id);
@@ -121,8 +119,8 @@ std::string push(Context& ctx, const std::string& token, const http::PushRequest
         rows.reserve(written.size());
         for (const auto& id : written)
             rows.push_back(&current.at(id));
-        tx->writeRecords(account->id, rows);
-        tx->saveSequence(account->id, account->seq);
+        tx->writeRecords(account.id, rows);
+        tx->saveSequence(account.id, account.seq);
     }
     tx->commit();
     return "{\"applied\":" + applied + "],\"conflicts\":" + conflicts + "]}";
@@ -150,32 +148,28 @@ void catchUpRewound(Context& ctx, std::int64_t accountId, std::int64_t highest) 
 
 std::string pull(Context& ctx, const std::string& token, std::int64_t since, std::int64_t seen) {
     auto tx = ctx.store.begin(false);
-    auto account = tx->accountById(auth::authenticate(*tx, token));
-    if (!account)
-        throw unauthorized();
-    const bool rewound = std::max(since, seen) > account->seq;
+    auto account = auth::authenticatedAccount(*tx, token);
+    const bool rewound = std::max(since, seen) > account.seq;
     if (rewound) {
-        const std::int64_t id = account->id;
+        const std::int64_t id = account.id;
         tx.reset();
         catchUpRewound(ctx, id, std::max(since, seen));
         tx = ctx.store.begin(false);
-        account = tx->accountById(auth::authenticate(*tx, token));
-        if (!account)
-            throw unauthorized();
+        account = auth::authenticatedAccount(*tx, token);
     }
     // A cursor from before the oldest deletion still kept, or from a future this server lost, cannot be brought
     // up to date by changes alone: send everything.
-    const bool full = since == 0 || since < account->purgedSeq || rewound;
+    const bool full = since == 0 || since < account.purgedSeq || rewound;
     std::string out = full ? "{\"full\":true,\"records\":[" : "{\"full\":false,\"records\":[";
     bool first = true;
-    tx->forEachRecord(account->id, full ? 0 : since, full, [&](const RecordRow& r) {
+    tx->forEachRecord(account.id, full ? 0 : since, full, [&](const RecordRow& r) {
         if (!first)
             out += ',';
         first = false;
         appendRecord(out, r);
     });
-    out += "],\"cursor\":" + std::to_string(account->seq) + ",\"epoch\":";
-    appendString(out, account->epoch);
+    out += "],\"cursor\":" + std::to_string(account.seq) + ",\"epoch\":";
+    appendString(out, account.epoch);
     out += '}';
     return out;
 }
@@ -209,17 +203,15 @@ std::string trash(Context& ctx, const std::string& token) {
 std::string restore(Context& ctx, const std::string& token, const http::IdRequest& request) {
     const std::int64_t now = ctx.now();
     auto tx = ctx.store.begin(true);
-    auto account = tx->accountById(auth::authenticate(*tx, token));
-    if (!account)
-        throw unauthorized();
-    auto entry = tx->trashEntry(account->id, request.id);
-    auto rows = tx->records(account->id, {request.id});
+    auto account = auth::authenticatedAccount(*tx, token);
+    auto entry = tx->trashEntry(account.id, request.id);
+    auto rows = tx->records(account.id, {request.id});
     if (!entry || entry->deletedAt < trashCutoff(ctx) || rows.empty() || !rows.front().deleted)
         throw ApiError(404, "not_found");
-    RecordRow next{request.id, entry->kind, entry->data, account->seq + 1, false, account->seq + 1, now};
-    tx->writeRecords(account->id, {&next});
-    tx->saveSequence(account->id, next.seq);
-    tx->deleteTrash(account->id, request.id);
+    RecordRow next{request.id, entry->kind, entry->data, account.seq + 1, false, account.seq + 1, now};
+    tx->writeRecords(account.id, {&next});
+    tx->saveSequence(account.id, next.seq);
+    tx->deleteTrash(account.id, request.id);
     tx->commit();
     std::string out = "{\"id\":";
     appendString(out, next.id);

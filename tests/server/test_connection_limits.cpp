@@ -214,6 +214,46 @@ TEST_F(LimitsTest, ConnectionsPerAddressAreCapped) {
     EXPECT_TRUE(admitted);
 }
 
+TEST_F(LimitsTest, NewConnectionsOverTheRateAreRefusedBeforeTheHandshake) {
+    ServerProcess server(dir.path(), db.url(), {"--connection-rate", "1", "--connection-burst", "5"});
+    const int port = server.port();
+    auto served = [port](const std::string& source) {
+        RawConnection c(port, source);
+        return c.startTls() && c.send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n") && statusOf(c.receive(5s)) == 200;
+    };
+    // A burst from one address: the first five are served; the next ones are closed before the client sent a
+    // byte, so no handshake was started for them (an admitted bare connection waits for its ClientHello).
+    const auto start = std::chrono::steady_clock::now();
+    int admitted = 0;
+    for (int i = 0; i < 5; ++i)
+        admitted += served("127.0.4.1");
+    std::vector<std::unique_ptr<RawConnection>> over;
+    for (int i = 0; i < 5; ++i)
+        over.push_back(std::make_unique<RawConnection>(port, "127.0.4.1"));
+    const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int closedAtOnce = 0;
+    for (auto& c : over)
+        closedAtOnce += c->closedWithin(1s);
+    EXPECT_EQ(admitted, 5);
+    // At one a second, as many may have been let in as seconds went by.
+    EXPECT_GE(closedAtOnce, 5 - static_cast<int>(elapsed) - 1) << elapsed << " s";
+    EXPECT_GE(closedAtOnce, 1);
+
+    // Another address, and the health check from a third, are served meanwhile.
+    EXPECT_TRUE(served("127.0.4.2"));
+    Client client(port, server.certFile());
+    EXPECT_EQ(client.get("/healthz").status, 200);
+
+    // A moment later the first address is served again.
+    bool again = false;
+    for (int tries = 0; tries < 30 && !again; ++tries) {
+        std::this_thread::sleep_for(100ms);
+        again = served("127.0.4.1");
+    }
+    EXPECT_TRUE(again);
+    EXPECT_NE(server.output().find("refusing new connections from 127.0.4.1"), std::string::npos);
+}
+
 TEST_F(LimitsTest, ClientTextReachesTheLogEscapedAndCut) {
     ServerProcess server(dir.path(), db.url());
     const int port = server.port();

@@ -4,6 +4,7 @@
 #include "auth/crypto.h"
 #include "auth/names.h"
 #include "auth/totp.h"
+#include "http/connection_rate.h"
 #include "http/log_text.h"
 #include "http/requests.h"
 #include "options.h"
@@ -197,6 +198,38 @@ TEST(Requests, GoodBodiesParse) {
     EXPECT_EQ(http::parseSince(std::string("42")), 42);
 }
 
+TEST(ConnectionRate, EachAddressHasABurstThenTheRate) {
+    using namespace std::chrono_literals;
+    http::ConnectionRate rate(2, 3); // a burst of 3, then 2 a second
+    const auto start = http::ConnectionRate::Clock::time_point() + 1h;
+    struct Step {
+        const char* address;
+        std::chrono::milliseconds at;
+        bool admitted;
+        bool report;
+    };
+    const Step steps[] = {
+        {"10.0.0.1", 0ms, true, false},    {"10.0.0.1", 0ms, true, false},    {"10.0.0.1", 0ms, true, false},
+        {"10.0.0.1", 0ms, false, true},    // burst spent: the first refusal is logged
+        {"10.0.0.1", 1ms, false, false},   // later ones within the minute are not
+        {"10.0.0.2", 1ms, true, false},    // another address has a bucket of its own
+        {"10.0.0.1", 300ms, false, false}, // 0.6 of a token back
+        {"10.0.0.1", 600ms, true, false},  // a whole one: admitted
+        {"10.0.0.1", 600ms, false, false}, {"10.0.0.1", 2000ms, true, false}, // refilled up to the burst only
+        {"10.0.0.1", 2000ms, true, false}, {"10.0.0.1", 2000ms, true, false}, {"10.0.0.1", 2000ms, false, false},
+    };
+    for (const auto& step : steps) {
+        const auto verdict = rate.admit(step.address, start + step.at);
+        EXPECT_EQ(verdict.admitted, step.admitted) << step.address << " at " << step.at.count() << " ms";
+        EXPECT_EQ(verdict.report, step.report) << step.address << " at " << step.at.count() << " ms";
+    }
+    EXPECT_EQ(rate.admit("10.0.0.1", start + 61s).admitted, true);
+    // Addresses whose bucket refilled are forgotten, so a stream of one-off addresses does not pile up.
+    for (int i = 0; i < 5000; ++i)
+        rate.admit("10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256), start + 70s + i * 1ms);
+    EXPECT_LT(rate.addressesHeld(), 3000u);
+}
+
 TEST(Options, CommandLineOverEnvironmentOverDefaults) {
     std::map<std::string, std::string> env = {
         {"HOME", "/home/u"}, {"VELMORA_SERVER_PORT", "9000"}, {"VELMORA_SERVER_LISTEN", "0.0.0.0"}};
@@ -214,6 +247,9 @@ TEST(Options, CommandLineOverEnvironmentOverDefaults) {
     EXPECT_THROW(parseOptions({"--cert", "a.pem"}, getenv), OptionError);
     EXPECT_TRUE(parseOptions({"--help"}, getenv).help);
     EXPECT_TRUE(parseOptions({"--version"}, getenv).version);
-    for (const char* flag : {"--data", "--listen", "--port", "--db", "--cert", "--key", "--version"})
+    EXPECT_EQ(parseOptions({"--connection-rate", "5", "--connection-burst=20"}, getenv).connectionBurst, 20);
+    EXPECT_THROW(parseOptions({"--connection-rate", "0"}, getenv), OptionError);
+    for (const char* flag : {"--data", "--listen", "--port", "--db", "--cert", "--key", "--connection-rate",
+                             "--connection-burst", "--version"})
         EXPECT_NE(usageText().find(flag), std::string::npos) << flag;
 }

@@ -78,8 +78,25 @@ template <typename Range, typename Get> std::string arrayLiteral(const Range& ra
 struct Connection {
     PGconn* conn = nullptr;
     std::unordered_map<const char*, std::string> prepared;
+    bool rollingBack = false; // a ROLLBACK was sent and its answer is still to be read
 
     ~Connection() { PQfinish(conn); }
+
+    // Reads the answer to the ROLLBACK sent when the connection went back to the pool; false when the
+    // connection cannot be used again.
+    bool settle() {
+        if (rollingBack) {
+            rollingBack = false;
+            bool ok = true;
+            while (PGresult* r = PQgetResult(conn)) {
+                ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+                PQclear(r);
+            }
+            if (!ok)
+                return false;
+        }
+        return PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE;
+    }
 
     void exec(const char* sql) {
         Result r(PQexec(conn, sql), PQclear);
@@ -190,6 +207,16 @@ public:
         static const std::string read = std::string("SELECT ") + accountColumns + " FROM accounts WHERE id = $1";
         static const std::string lock = read + " FOR UPDATE";
         auto r = conn_->run((write_ ? lock : read).c_str(), Params().add(id));
+        if (PQntuples(r.get()) == 0)
+            return std::nullopt;
+        return readAccount(r.get());
+    }
+
+    std::optional<AccountRow> accountForToken(const std::string& tokenHash) override {
+        static const std::string read = std::string("SELECT ") + accountColumns +
+                                        " FROM accounts WHERE id = (SELECT account_id FROM tokens WHERE hash = $1)";
+        static const std::string lock = read + " FOR UPDATE";
+        auto r = conn_->run((write_ ? lock : read).c_str(), Params().add(tokenHash));
         if (PQntuples(r.get()) == 0)
             return std::nullopt;
         return readAccount(r.get());
@@ -405,7 +432,9 @@ public:
     std::string dialect() const override { return "postgresql"; }
 
     void release(std::unique_ptr<Connection> conn) {
-        if (PQstatus(conn->conn) != CONNECTION_OK || PQtransactionStatus(conn->conn) != PQTRANS_IDLE)
+        const auto state = PQtransactionStatus(conn->conn);
+        const bool settled = state == PQTRANS_IDLE || (conn->rollingBack && state == PQTRANS_ACTIVE);
+        if (PQstatus(conn->conn) != CONNECTION_OK || !settled)
             return; // broken or mid-transaction: closed, not reused
         std::lock_guard lock(mutex_);
         if (pool_.size() < 64)
@@ -414,13 +443,17 @@ public:
 
 private:
     std::unique_ptr<Connection> acquire() {
-        {
-            std::lock_guard lock(mutex_);
-            if (!pool_.empty()) {
-                auto conn = std::move(pool_.back());
+        for (;;) {
+            std::unique_ptr<Connection> conn;
+            {
+                std::lock_guard lock(mutex_);
+                if (pool_.empty())
+                    break;
+                conn = std::move(pool_.back());
                 pool_.pop_back();
-                return conn;
             }
+            if (conn->settle())
+                return conn;
         }
         return connect();
     }
@@ -469,10 +502,12 @@ PostgresTx::PostgresTx(PostgresStore& store, std::unique_ptr<Connection> conn, b
     conn_->exec(write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
 }
 
+// A transaction that was not committed (every read, and a write that failed) is rolled back without waiting
+// for the answer: the database ends it, and frees what it held, as soon as it reads the command, and the answer
+// is read when the connection is next taken from the pool. A pull's answer so goes out one round trip sooner.
 PostgresTx::~PostgresTx() {
-    if (open_) {
-        Result r(PQexec(conn_->conn, "ROLLBACK"), PQclear);
-    }
+    if (open_)
+        conn_->rollingBack = PQsendQuery(conn_->conn, "ROLLBACK") == 1;
     store_.release(std::move(conn_));
 }
 

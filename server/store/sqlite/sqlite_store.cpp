@@ -161,6 +161,16 @@ public:
         return readAccount(s);
     }
 
+    std::optional<AccountRow> accountForToken(const std::string& tokenHash) override {
+        static const std::string sql = std::string("SELECT ") + accountColumns +
+                                       " FROM accounts WHERE id = (SELECT account_id FROM tokens WHERE hash = ?)";
+        Statement s(*conn_, sql.c_str());
+        s.bind(tokenHash);
+        if (!s.step())
+            return std::nullopt;
+        return readAccount(s);
+    }
+
     std::optional<std::int64_t> accountIdForToken(const std::string& tokenHash) override {
         Statement s(*conn_, "SELECT account_id FROM tokens WHERE hash = ?");
         s.bind(tokenHash);
