@@ -3,6 +3,8 @@
 
 #include "platform/installer_signature.h"
 
+#include <QDir>
+
 #include <windows.h>
 
 #include <softpub.h>
@@ -39,7 +41,7 @@ bool usesDetachedSignature() {
 bool verify(const QString& file, const QByteArray&, const QString& signer) {
     if (signer.trimmed().isEmpty())
         return false;
-    const std::wstring path = file.toStdWString();
+    const std::wstring path = QDir::toNativeSeparators(file).toStdWString();
     WINTRUST_FILE_INFO fileInfo{};
     fileInfo.cbStruct = sizeof(fileInfo);
     fileInfo.pcwszFilePath = path.c_str();

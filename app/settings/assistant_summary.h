@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wallet/texts.h"
+#include "core/bilingual.h"
 
 #include <QDate>
 #include <QString>
@@ -20,8 +20,10 @@ QString shortestDecimal(double value);
 // symbols as stored. Done and open tasks are listed alike.
 QString assistantSummary(const NotebookData& data, const QDate& day, bool english);
 
-// The confirmation after copying, naming the assistant's web address.
+// The confirmation after copying, naming the assistant's web address; shown a little longer than other
+// notices, since it names an address to open.
 Bilingual summaryCopiedMessage(const QString& assistantUrl);
+inline constexpr int kSummaryCopiedMessageMs = 5'000;
 
 // The header chip's text.
 Bilingual assistantChipText();

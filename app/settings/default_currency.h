@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wallet/texts.h"
+#include "core/bilingual.h"
 
 #include <QString>
 

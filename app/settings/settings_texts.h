@@ -1,6 +1,7 @@
 #pragma once
 
-#include "wallet/texts.h"
+#include "core/bilingual.h"
+#include "platform/autostart_place.h"
 
 // The texts of the settings dialog, in both languages.
 namespace settings::texts {
@@ -43,15 +44,13 @@ inline Bilingual currencyLabel() {
 }
 // What the switch does where the program runs: Windows' start entry next to the clock, or the desktop
 // session's autostart elsewhere.
-inline Bilingual autoStartLabel() {
-#ifdef Q_OS_WIN
-    return {QStringLiteral("🖥️ التشغيل مع بدء ويندوز (بجانب الساعة):"),
-            QStringLiteral("🖥️ Start with Windows (next to the clock):")};
-#else
+inline Bilingual autoStartLabel(platform::AutoStartPlace place = platform::autoStartPlace()) {
+    if (place == platform::AutoStartPlace::WindowsStartup)
+        return {QStringLiteral("🖥️ التشغيل مع بدء ويندوز (بجانب الساعة):"),
+                QStringLiteral("🖥️ Start with Windows (next to the clock):")};
     return {
         QStringLiteral("🖥️ التشغيل مع بدء جلسة سطح المكتب (في علبة النظام):"),
         QStringLiteral("🖥️ Start with the desktop session (in the tray):")};
-#endif
 }
 inline Bilingual aiLabel() {
     return {QStringLiteral("🤖 تفعيل الذكاء الاصطناعي (AI):"),

@@ -1,6 +1,7 @@
 #include "updates/installer_check.h"
 
 #include "platform/installer_signature.h"
+#include "platform/program_file.h"
 #include "updates/update_error.h"
 
 #include <QFile>
@@ -25,10 +26,8 @@ QCoro::Task<void> verifyInstaller(UpdateInfo info, QString file, QString signer,
 }
 
 void runInstaller(const QString& file) {
-#ifndef Q_OS_WIN
-    if (!QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+    if (!platform::makeRunnableByOwner(file))
         throw UpdateError("installer cannot be made executable");
-#endif
     const QStringList arguments{QStringLiteral("/SILENT"), QStringLiteral("/SUPPRESSMSGBOXES"),
                                 QStringLiteral("/NORESTART")};
     if (!QProcess::startDetached(file, arguments))

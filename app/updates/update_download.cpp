@@ -1,5 +1,6 @@
 #include "updates/update_download.h"
 
+#include "platform/program_file.h"
 #include "updates/update_error.h"
 
 #include <QFile>
@@ -17,11 +18,7 @@
 namespace updates {
 
 QString installerFileName(const QString& version) {
-#ifdef Q_OS_WIN
-    return QStringLiteral("VelmoraAI-Setup-") + version + QStringLiteral(".exe");
-#else
-    return QStringLiteral("VelmoraAI-Setup-") + version;
-#endif
+    return QStringLiteral("VelmoraAI-Setup-") + version + platform::programFileSuffix();
 }
 
 namespace {

@@ -19,7 +19,7 @@ inline constexpr qint64 kMinInstallerBytes = 1'048'576;
 // dismissed, so a transfer that stalls must end in a failure rather than hold it open for ever.
 inline constexpr RequestLimits kDownloadLimits{15'000, 60'000, 60'000};
 
-// "VelmoraAI-Setup-" and the version, with ".exe" on Windows.
+// "VelmoraAI-Setup-" and the version, with the ending programs need here (".exe" on Windows).
 QString installerFileName(const QString& version);
 
 // Downloads the installer into folder (the system's temporary folder) as installerFileName(version).

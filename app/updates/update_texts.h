@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wallet/texts.h"
+#include "core/bilingual.h"
 
 // The texts of the update offer, the download progress and its failure, in both languages.
 namespace updates::texts {

@@ -12,8 +12,12 @@
 #include "planner/ui/schedule_dialogs.h"
 #include "planner/ui/tasks_dialogs.h"
 #include "shell/ui/app_root.h"
+#include "shell/ui/settings_dialog.h"
+#include "shell/ui/switch_button.h"
 #include "shell/ui/tarnwick_screen.h"
+#include "shell/ui/update_dialogs.h"
 #include "support/layout_faults.h"
+#include "updates/update_info.h"
 #include "wallet/installments.h"
 #include "wallet/ui/account_dialogs.h"
 #include "wallet/ui/date_pickers.h"
@@ -23,6 +27,7 @@
 #include "wallet/ui/wallet_cards.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -324,6 +329,42 @@ private slots:
                 d->reject();
             settle();
         }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The settings dialog as its content changes (the AI section shown and hidden, the other language, the delete
+    // button of a signed-in account), and the update offer with long notes and the download's progress.
+    void settingsAndUpdateDialogs_data() { addLanguageAndSizeRows(); }
+    void settingsAndUpdateDialogs() {
+        QFETCH(bool, english);
+        QFETCH(QSize, size);
+        Screen s(english, size);
+        SettingsDialogLinks links;
+        links.signedIn = [] { return true; };
+        SettingsDialog* settings = openSettingsDialog(s.screen.get(), s.state(), links);
+        QStringList faults = dialogFaults(s, QStringLiteral("settings"));
+        settings->aiSwitch()->click();
+        settings->keyField()->setText(QString(200, QLatin1Char('k')));
+        faults << dialogFaults(s, QStringLiteral("settings with AI"));
+        settings->languageButtons()->button(english ? 0 : 1)->click();
+        faults << dialogFaults(s, QStringLiteral("settings in the other language"));
+        settings->aiSwitch()->click();
+        faults << dialogFaults(s, QStringLiteral("settings without AI"));
+        settings->reject();
+        settle();
+
+        const QString notes = QStringLiteral("Faster sync and a clearer report. ").repeated(12);
+        const UpdateInfo info{QStringLiteral("1.2.0"), QStringLiteral("https://updates.test/setup"), notes, notes};
+        (new UpdateOfferDialog(s.screen.get(), info, english))->open();
+        faults << dialogFaults(s, QStringLiteral("update offer"));
+        s.dialog()->reject();
+        settle();
+        auto* progress = new UpdateProgressDialog(s.screen.get(), english);
+        progress->open();
+        faults << dialogFaults(s, QStringLiteral("progress at 0"));
+        progress->setFraction(0.43);
+        faults << dialogFaults(s, QStringLiteral("progress at 43%"));
+        progress->done(true);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 

@@ -16,11 +16,15 @@ QPushButton* button(const QIcon& icon, const QString& text, QWidget* parent, con
 } // namespace
 
 QPushButton* plainButton(const QString& text, QWidget* parent) {
+    return plainButton(text, palette::brown, parent);
+}
+
+QPushButton* plainButton(const QString& text, const QColor& colour, QWidget* parent) {
     return button({}, text, parent,
-                  paletteSheet(QStringLiteral("QPushButton { background: transparent; color: @brown; border: none;"
-                                              " padding: 8px 16px; font-weight: 600; border-radius: 8px; }"
-                                              "QPushButton:hover, QPushButton:focus {"
-                                              " background: rgba(93,64,55,0.10); }")));
+                  QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                 " padding: 8px 16px; font-weight: 600; border-radius: 8px; }"
+                                 "QPushButton:hover, QPushButton:focus { background: %2; }")
+                      .arg(colour.name(), palette::withAlpha(colour, 26).name(QColor::HexArgb)));
 }
 
 QPushButton* filledButton(const QString& text, const QColor& colour, QWidget* parent, const QIcon& icon) {

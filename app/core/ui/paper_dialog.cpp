@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -198,7 +199,12 @@ void PaperDialog::fitToWindow() {
     int w = std::clamp(card_->sizeHint().width(), narrowest, std::max(narrowest, maxCardWidth_));
     w = std::min(std::max(w, card_->minimumSizeHint().width()), availableWidth);
     const int hfw = card_->hasHeightForWidth() ? card_->heightForWidth(w) : -1;
-    const int h = std::min(hfw >= 0 ? hfw : card_->sizeHint().height(), availableHeight);
+    const int needed = hfw >= 0 ? hfw : card_->sizeHint().height();
+    // A body that will scroll gets the room of its scroll bar beside it, so its content keeps its width and
+    // does not scroll sideways as well.
+    if (needed > availableHeight)
+        w = std::min(w + scroll_->verticalScrollBar()->sizeHint().width(), availableWidth);
+    const int h = std::min(needed, availableHeight);
     const QRect target((width() - w) / 2, (height() - h) / 2, w, h);
     if (card_->geometry() != target)
         card_->setGeometry(target);

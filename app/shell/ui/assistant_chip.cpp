@@ -3,10 +3,10 @@
 #include "core/deployment.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/ui/notice_bar.h"
 #include "core/ui/palette.h"
 #include "core/ui/ui_metrics.h"
 #include "settings/assistant_summary.h"
-#include "shell/ui/settings_notice.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -39,6 +39,6 @@ void AssistantChip::refresh() {
 void copySummaryForFreeGemini(QWidget* context, TarnwickScreenState& state) {
     const bool english = state.isEnglish();
     QGuiApplication::clipboard()->setText(settings::assistantSummary(state.data(), state.selectedDate.date(), english));
-    showSettingsNotice(context, settings::summaryCopiedMessage(deployment::assistantUrl()).in(english), state.dir(),
-                       4'000);
+    NoticeBar::show(context, settings::summaryCopiedMessage(deployment::assistantUrl()).in(english), NoticeTone::Plain,
+                    state.dir(), settings::kSummaryCopiedMessageMs);
 }

@@ -2,8 +2,8 @@
 
 #include "core/deployment.h"
 #include "core/screen_state.h"
+#include "core/ui/notice_bar.h"
 #include "shell/ui/frame_hooks.h"
-#include "shell/ui/settings_notice.h"
 #include "shell/ui/tarnwick_screen.h"
 #include "shell/ui/update_dialogs.h"
 #include "sync/velmora_sync.h"
@@ -70,8 +70,7 @@ QCoro::Task<void> ScreenUpdates::install(UpdateInfo info) {
     if (!failed || !self || !self->screen_)
         co_return;
     self->checks_->installFailed();
-    showSettingsNotice(self->screen_, updates::texts::failure().in(english),
-                       english ? Qt::LeftToRight : Qt::RightToLeft, 4'000);
+    NoticeBar::show(self->screen_, updates::texts::failure().in(english), NoticeTone::Failure, textDirection(english));
 }
 
 void installUpdateFrameHook() {

@@ -3,26 +3,25 @@
 #include "core/currency.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
+#include "core/ui/layout_tools.h"
+#include "core/ui/line_icons.h"
+#include "core/ui/notice_bar.h"
 #include "core/ui/palette.h"
 #include "core/ui/ui_metrics.h"
 #include "planner/calendar_grid.h"
 #include "settings/default_currency.h"
 #include "settings/settings_texts.h"
-#include "shell/ui/settings_notice.h"
 #include "shell/ui/switch_button.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,8 +32,10 @@ namespace texts = settings::texts;
 constexpr int kWeekdays[] = {6, 7, 1};
 constexpr int kThemes[] = {0, 1, 2};
 
-const QString kSheet = paletteSheet(QStringLiteral(R"(
-QLabel#settingsLabel { color: @brown; font-weight: 600; }
+// The joined toggle buttons of a choice (language, first day), the choice chips of the paper, the dividers
+// between sections and the small note under the AI switch. Labels, fields and buttons come from the kit. The
+// focus ring only changes the border's colour: a wider border would need more room than the layout gave.
+const QString kChoiceSheet = paletteSheet(QStringLiteral(R"(
 QLabel#aiNote { color: @brown500; }
 QFrame#settingsDivider { background: @menuDivider; border: none; }
 QPushButton[segment="true"] {
@@ -47,42 +48,11 @@ QPushButton[chip="true"] {
     background: @brown50; color: @darkBrown; border: 1px solid @brown100; padding: 6px 14px; border-radius: 15px;
 }
 QPushButton[chip="true"]:checked { background: @brown; color: @white; border-color: @brown; }
-QPushButton:focus { outline: none; border: 2px solid @brown500; }
-QComboBox, QLineEdit {
-    background: @white; color: @paperInk; border: 1px solid @fieldBorder; border-radius: 8px; padding: 6px 10px;
-    min-height: 22px;
-}
-QComboBox:focus, QLineEdit:focus { border: 2px solid @brown500; }
-QLineEdit { lineedit-password-character: 8226; }
-QPushButton#deleteAccount { background: transparent; color: @danger; border: none; padding: 8px 12px; font-weight: 600; }
-QPushButton#saveAndClose {
-    background: @brown; color: @white; border: none; border-radius: 10px; padding: 9px 20px; font-weight: 600;
-}
-QPushButton#saveAndClose:pressed { background: @darkBrown; }
+QPushButton[segment="true"]:focus, QPushButton[chip="true"]:focus { outline: none; border-color: @amberDeep; }
 )"));
 
-// Holds the settings column: as tall as the column asks while the window has room, scrolling once the card has
-// reached the window's height (a window of 640 pixels cannot show every section at once).
-class ColumnScroll final : public QScrollArea {
-public:
-    explicit ColumnScroll(QWidget* column) {
-        setObjectName(QStringLiteral("settingsScroll"));
-        setWidget(column);
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        viewport()->setAutoFillBackground(false);
-        column->setAutoFillBackground(false);
-        // The column keeps its width; the scroll bar's room is kept beside it.
-        setFixedWidth(SettingsDialog::columnWidth + verticalScrollBar()->sizeHint().width() + 4);
-    }
-    QSize sizeHint() const override { return widget()->sizeHint() + QSize(verticalScrollBar()->sizeHint().width(), 0); }
-    QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 120}; }
-};
-
 QLabel* sectionLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
+    QLabel* label = fieldLabel(QString(), parent);
     label->setObjectName(QStringLiteral("settingsLabel"));
     label->setWordWrap(true);
     return label;
@@ -142,14 +112,15 @@ SettingsDialog::SettingsDialog(QWidget* host, TarnwickScreenState& state, Settin
 }
 
 void SettingsDialog::build() {
+    // The column keeps its width; the dialog scrolls it when the window is too low for every section.
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("settingsColumn"));
     column->setFixedWidth(columnWidth);
-    column->setStyleSheet(kSheet);
+    column->setStyleSheet(kChoiceSheet);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    body()->addWidget(new ColumnScroll(column), 1);
+    body()->addWidget(column);
 
     languageLabel_ = sectionLabel(column);
     layout->addWidget(languageLabel_);
@@ -168,8 +139,7 @@ void SettingsDialog::build() {
 
     currencyLabel_ = sectionLabel(column);
     layout->addWidget(currencyLabel_);
-    currency_ = new QComboBox(column);
-    currency_->setObjectName(QStringLiteral("defaultCurrency"));
+    currency_ = picker(QStringLiteral("defaultCurrency"), column);
     currency_->setMaxVisibleItems(12);
     for (const WorldCurrency& c : worldCurrencies())
         currency_->addItem(QString(), c.code);
@@ -196,13 +166,12 @@ void SettingsDialog::build() {
     ai->setContentsMargins(0, 4, 0, 0);
     ai->setSpacing(6);
     providerLabel_ = sectionLabel(aiSection_);
-    provider_ = new QComboBox(aiSection_);
-    provider_->setObjectName(QStringLiteral("aiProvider"));
+    provider_ = picker(QStringLiteral("aiProvider"), aiSection_);
     for (const char* name : notebook::aiProviders)
         provider_->addItem(QString::fromUtf8(name));
     keyLabel_ = sectionLabel(aiSection_);
-    key_ = new QLineEdit(aiSection_);
-    key_->setObjectName(QStringLiteral("aiKey"));
+    key_ = textField(QStringLiteral("aiKey"), aiSection_);
+    key_->setStyleSheet(fieldSheet() + QStringLiteral("QLineEdit { lineedit-password-character: 8226; }")); // "•"
     key_->setEchoMode(QLineEdit::Password);
     key_->setPlaceholderText(texts::keyHint());
     // The key is typed, never pasted out: no context menu that could copy it, no input history.
@@ -216,14 +185,8 @@ void SettingsDialog::build() {
     ai->addWidget(key_);
     layout->addWidget(aiSection_);
 
-    delete_ = new QPushButton(this);
-    delete_->setObjectName(QStringLiteral("deleteAccount"));
-    delete_->setStyleSheet(kSheet);
-    delete_->setCursor(Qt::PointingHandCursor);
-    close_ = new QPushButton(this);
-    close_->setObjectName(QStringLiteral("saveAndClose"));
-    close_->setStyleSheet(kSheet);
-    close_->setCursor(Qt::PointingHandCursor);
+    delete_ = named(plainButton(QString(), palette::danger, this), QStringLiteral("deleteAccount"));
+    close_ = named(filledButton(QString(), palette::brown, this), QStringLiteral("saveAndClose"));
     close_->setDefault(true);
     buttons()->insertWidget(0, delete_);
     buttons()->addWidget(close_);
@@ -269,7 +232,7 @@ void SettingsDialog::refresh() {
     const NotebookData& data = state_.data();
     const bool english = state_.isEnglish();
     setLayoutDirection(state_.dir());
-    setTitle({}, QStringLiteral("⚙️ ") + texts::title().in(english));
+    setTitle(lineIconPixmap(LineIcon::Settings, palette::brown, 24), texts::title().in(english));
 
     languageLabel_->setText(texts::languageLabel().in(english));
     setTextIfChanged(language_->button(0), QStringLiteral("العربية"));
@@ -315,23 +278,6 @@ void SettingsDialog::refresh() {
     // "&" would mark a shortcut letter in a button text; doubled, it shows as itself.
     close_->setText(texts::saveAndClose().in(english).replace(u'&', QStringLiteral("&&")));
     refreshing_ = false;
-    // A section shown or hidden, or texts of another length (the other language), change the card's size.
-    refitCard();
-}
-
-void SettingsDialog::refitCard() {
-    // The dialog fits its card to the window whenever the window is resized; the same fit follows every change
-    // of the content, once the layout has taken it in.
-    QTimer::singleShot(0, this, [this] {
-        if (!isOpen() || !parentWidget())
-            return;
-        // The scroll area does not pass its column's new size on by itself.
-        if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("settingsScroll")))
-            scroll->updateGeometry();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QResizeEvent event(parentWidget()->size(), parentWidget()->size());
-        eventFilter(parentWidget(), &event);
-    });
 }
 
 void SettingsDialog::chooseCurrency(int index) {
@@ -341,8 +287,8 @@ void SettingsDialog::chooseCurrency(int index) {
     std::optional<settings::MainAccountConversion> conversion;
     state_.setState([&] { conversion = settings::changeDefaultCurrency(state_.data(), chosen); });
     if (conversion)
-        showSettingsNotice(this, settings::conversionMessage(*conversion).in(state_.isEnglish()), state_.dir(),
-                           settings::kConversionMessageMs);
+        NoticeBar::show(this, settings::conversionMessage(*conversion).in(state_.isEnglish()), NoticeTone::Plain,
+                        state_.dir(), settings::kConversionMessageMs);
 }
 
 SettingsDialog* openSettingsDialog(QWidget* host, TarnwickScreenState& state, SettingsDialogLinks links) {

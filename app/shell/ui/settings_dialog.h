@@ -50,7 +50,6 @@ private:
     void build();
     void refresh();
     void chooseCurrency(int index);
-    void refitCard();
 
     TarnwickScreenState& state_;
     SettingsDialogLinks links_;

@@ -15,10 +15,8 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
-    const QColor on(0x5D, 0x40, 0x37);
-    const QColor off(0xBC, 0xAA, 0xA4);
     p.setPen(hasFocus() ? QPen(palette::brown500, 2) : Qt::NoPen);
-    p.setBrush(isChecked() ? on : off);
+    p.setBrush(isChecked() ? palette::brown : palette::brown200);
     p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     // The knob sits where reading ends when on (right in English, left in Arabic), where it starts when off.
     const qreal knob = track.height() - 4;

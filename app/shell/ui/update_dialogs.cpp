@@ -1,5 +1,9 @@
 #include "shell/ui/update_dialogs.h"
 
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
+#include "core/ui/layout_tools.h"
+#include "core/ui/line_icons.h"
 #include "core/ui/palette.h"
 #include "core/ui/ui_metrics.h"
 #include "updates/update_info.h"
@@ -15,66 +19,45 @@ namespace {
 
 namespace texts = updates::texts;
 
-QLabel* wrapped(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
+// The small brown line under the offer.
+QLabel* smallNote(const QString& text, QWidget* parent) {
+    QLabel* label = bodyText(text, parent);
+    label->setFont(sizedFont(label->font(), 12));
+    label->setStyleSheet(paletteSheet(QStringLiteral("color: @brown500;")));
     return label;
 }
 
 } // namespace
 
 UpdateOfferDialog::UpdateOfferDialog(QWidget* host, const UpdateInfo& info, bool english)
-    : PaperDialog(host, english ? Qt::LeftToRight : Qt::RightToLeft) {
+    : PaperDialog(host, textDirection(english)) {
     setObjectName(QStringLiteral("updateOfferDialog"));
-    setTitle({}, QStringLiteral("🔄 ") + texts::offerTitle().in(english));
+    setTitle(lineIconPixmap(LineIcon::Sync, palette::brown, 24), texts::offerTitle().in(english));
     auto* column = new QWidget;
     column->setFixedWidth(cardWidth);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    QLabel* line = wrapped(texts::offerLine(info.version, updates::runningVersion()).in(english), column);
-    line->setObjectName(QStringLiteral("offerLine"));
-    line->setFont(sizedFont(font(), 15, QFont::Bold));
-    line->setStyleSheet(paletteSheet(QStringLiteral("color: @paperInk;")));
-    layout->addWidget(line);
+    layout->addWidget(
+        named(bodyText(texts::offerLine(info.version, updates::runningVersion()).in(english), column, true),
+              QStringLiteral("offerLine")));
     const QString notes = english ? info.notesEn : info.notesAr;
     if (!notes.isEmpty()) {
-        QLabel* notesLabel = wrapped(notes, column);
-        notesLabel->setObjectName(QStringLiteral("offerNotes"));
-        notesLabel->setStyleSheet(paletteSheet(QStringLiteral("color: @bodyInk;")));
-        layout->addWidget(notesLabel);
+        layout->addWidget(named(bodyText(notes, column), QStringLiteral("offerNotes")));
     }
-    QLabel* note = wrapped(texts::offerNote().in(english), column);
-    note->setObjectName(QStringLiteral("offerNote"));
-    note->setFont(sizedFont(font(), 12));
-    note->setStyleSheet(paletteSheet(QStringLiteral("color: @brown500;")));
-    layout->addWidget(note);
+    layout->addWidget(named(smallNote(texts::offerNote().in(english), column), QStringLiteral("offerNote")));
     body()->addWidget(column, 0, Qt::AlignHCenter);
 
-    later_ = new QPushButton(texts::later().in(english), this);
-    later_->setObjectName(QStringLiteral("later"));
-    later_->setStyleSheet(
-        paletteSheet(QStringLiteral("QPushButton { background: transparent; color: @brown; border: none;"
-                                    " padding: 8px 14px; font-weight: 600; }"
-                                    "QPushButton:focus { border: 2px solid @brown500; border-radius: 8px; }")));
-    update_ = new QPushButton(texts::updateNow().in(english), this);
-    update_->setObjectName(QStringLiteral("updateNow"));
+    later_ = named(plainButton(texts::later().in(english), this), QStringLiteral("later"));
+    update_ = named(filledButton(texts::updateNow().in(english), palette::brown, this), QStringLiteral("updateNow"));
     update_->setDefault(true);
-    update_->setStyleSheet(paletteSheet(QStringLiteral("QPushButton { background: @brown; color: @white; border: none;"
-                                                       " border-radius: 10px; padding: 9px 20px; font-weight: 600; }"
-                                                       "QPushButton:pressed { background: @darkBrown; }"
-                                                       "QPushButton:focus { border: 2px solid @amber; }")));
-    for (QPushButton* b : {later_, update_})
-        b->setCursor(Qt::PointingHandCursor);
     buttons()->addWidget(later_);
     buttons()->addWidget(update_);
     connect(later_, &QPushButton::clicked, this, &PaperDialog::reject);
     connect(update_, &QPushButton::clicked, this, &PaperDialog::accept);
 }
 
-UpdateProgressDialog::UpdateProgressDialog(QWidget* host, bool english)
-    : PaperDialog(host, english ? Qt::LeftToRight : Qt::RightToLeft) {
+UpdateProgressDialog::UpdateProgressDialog(QWidget* host, bool english) : PaperDialog(host, textDirection(english)) {
     setObjectName(QStringLiteral("updateProgressDialog"));
     setTitle({}, texts::progressTitle().in(english));
     auto* column = new QWidget;

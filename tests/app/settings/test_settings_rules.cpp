@@ -5,6 +5,7 @@
 #include "planner/date_text.h"
 #include "settings/assistant_summary.h"
 #include "settings/default_currency.h"
+#include "settings/settings_texts.h"
 
 #include <QtTest>
 
@@ -152,6 +153,19 @@ private slots:
         QCOMPARE(
             message.ar,
             QStringLiteral("✅ تم نسخ ملخص يومك ومصاريفك! افتح https://gemini.google.com/app والصقه مباشرة (Ctrl+V)."));
+    }
+
+    // The autostart switch says what it does on the system the program runs on; here that is the desktop session.
+    void autoStartLabelNamesTheSystemsEntry() {
+        using platform::AutoStartPlace;
+        const Bilingual windows = settings::texts::autoStartLabel(AutoStartPlace::WindowsStartup);
+        QCOMPARE(windows.en, QStringLiteral("🖥️ Start with Windows (next to the clock):"));
+        QCOMPARE(windows.ar,
+                 QStringLiteral("🖥️ التشغيل مع بدء ويندوز (بجانب الساعة):"));
+        QVERIFY(windows.en.contains(QChar(0xFE0F))); // the monitor emoji with its variation selector
+        QCOMPARE(settings::texts::autoStartLabel(), settings::texts::autoStartLabel(AutoStartPlace::DesktopSession));
+        QCOMPARE(settings::texts::autoStartLabel().en,
+                 QStringLiteral("🖥️ Start with the desktop session (in the tray):"));
     }
 };
 

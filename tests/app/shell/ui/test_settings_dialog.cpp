@@ -26,7 +26,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -39,7 +42,9 @@ void keepLog(QtMsgType, const QMessageLogContext&, const QString& message) {
 
 // Saves a picture of the widget when VELMORA_SHOT_DIR is set.
 void shoot(QWidget& w, const QString& name) {
-    QTest::qWait(50); // deferred layouts and the dialog's refit first
+    // Deferred layouts and the dialog's refit first: a redraw of the whole screen can outlast one short wait.
+    for (int i = 0; i < 5; ++i)
+        QTest::qWait(20);
     const QString dir = qEnvironmentVariable("VELMORA_SHOT_DIR");
     if (!dir.isEmpty())
         w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
@@ -180,10 +185,15 @@ private slots:
         QCOMPARE(d.accounts[1]->balance, 40.0);
         QCOMPARE(noticeText(s.screen),
                  QStringLiteral("Converted \"Main Account\" from 100.00 $ to 92.00 € (approximate rate)"));
+        // The message stays for 6 seconds, longer than the window's other notices.
+        NoticeBar* bar = s.screen.findChild<NoticeBar*>();
+        auto* hideTimer = bar->findChild<QTimer*>();
+        QVERIFY(hideTimer && hideTimer->isActive() && hideTimer->isSingleShot());
+        QCOMPARE(hideTimer->interval(), 6'000);
+        QVERIFY(hideTimer->interval() > NoticeBar::visibleMs);
         shoot(s.screen, QStringLiteral("settings-currency-en"));
 
         // The main account's own currency again: the default changes, the balance stays, nothing is said.
-        NoticeBar* bar = s.screen.findChild<NoticeBar*>();
         bar->hide();
         emit picker->activated(eur);
         QCOMPARE(d.accounts[0]->balance, 92.0);
@@ -246,6 +256,10 @@ private slots:
             QVERIFY(chip->isVisible());
             QCOMPARE(dialog->providerPicker()->currentText(), QStringLiteral("Gemini (Google)"));
             QCOMPARE(dialog->keyField()->echoMode(), QLineEdit::Password);
+            // Hidden with the bullet "•".
+            QCOMPARE(dialog->keyField()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                            dialog->keyField()),
+                     0x2022);
             QCOMPARE(dialog->keyField()->placeholderText(), QStringLiteral("AIzaSy..."));
 
             dialog->keyField()->setFocus();
@@ -332,15 +346,23 @@ private slots:
         s.state().setState([&] { s.state().data().aiEnabled = true; });
         SettingsDialog* dialog = s.open(true);
         QTest::qWait(50);
-        QWidget* card = dialog->findChild<QWidget*>(QStringLiteral("paperDialogCard"));
+        QWidget* card = dialog->card();
         QVERIFY(QRect(QPoint(), size).contains(card->geometry()));
-        // Every control is reachable: inside the card, or inside a body that scrolls.
-        auto* scroll = card->findChild<QScrollArea*>();
-        if (!scroll) {
+        // Every control is reachable: inside the card, or inside a body that scrolls up and down (never sideways:
+        // the column keeps its width beside the scroll bar).
+        QScrollArea* scroll = dialog->bodyScroll();
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QCOMPARE(dialog->findChild<QWidget*>(QStringLiteral("settingsColumn"))->width(), SettingsDialog::columnWidth);
+        if (!scroll->verticalScrollBar()->isVisible()) {
             for (QWidget* control :
                  {static_cast<QWidget*>(dialog->keyField()), static_cast<QWidget*>(dialog->closeButton())})
                 QVERIFY2(card->rect().contains(QRect(control->mapTo(card, QPoint()), control->size())),
                          qPrintable(control->objectName()));
+        } else {
+            QCOMPARE(size.height(), 640); // only the small window needs to scroll
+            scroll->ensureWidgetVisible(dialog->keyField());
+            QVERIFY(scroll->viewport()->rect().contains(
+                QRect(dialog->keyField()->mapTo(scroll->viewport(), QPoint()), dialog->keyField()->size())));
         }
         QVERIFY(dialog->closeButton()->isVisible());
         shoot(s.screen,

@@ -85,7 +85,7 @@ private slots:
         bool answer = true;
         connect(offer, &PaperDialog::finished, this, [&](bool yes) { answer = yes; });
         offer->open();
-        QCOMPARE(offer->title(), QStringLiteral("🔄 A new version is available"));
+        QCOMPARE(offer->title(), QStringLiteral("A new version is available"));
         QCOMPARE(offer->findChild<QLabel*>("offerLine")->text(),
                  QStringLiteral("Version 1.2.0 is ready (you have 1.0.0)."));
         QCOMPARE(offer->findChild<QLabel*>("offerNotes")->text(), QStringLiteral("Faster sync"));
@@ -177,6 +177,7 @@ private slots:
         auto* bar = screen.findChild<NoticeBar*>();
         QTRY_VERIFY(bar && bar->isVisible());
         QCOMPARE(bar->text(), QStringLiteral("Could not download the update. We will try later."));
+        QCOMPARE(bar->tone(), NoticeTone::Failure);
         QVERIFY(!updates->checks().lastOffered()); // offered again at the next check
         QVERIFY(QDir(updates->folder).isEmpty());
 

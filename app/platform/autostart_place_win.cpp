@@ -1,0 +1,9 @@
+#include "platform/autostart_place.h"
+
+namespace platform {
+
+AutoStartPlace autoStartPlace() {
+    return AutoStartPlace::WindowsStartup;
+}
+
+} // namespace platform
