@@ -9,8 +9,7 @@
 namespace settings {
 
 double convertBalanceToCents(double balance, double fromRate, double toRate) {
-    // std::round takes halves away from zero.
-    return std::round(balance / fromRate * toRate * 100.0) / 100.0;
+    return wallet::roundToCents(balance / fromRate * toRate);
 }
 
 std::optional<MainAccountConversion> changeDefaultCurrency(NotebookData& data, const WorldCurrency& currency) {

@@ -1,7 +1,9 @@
 #include "sync/screen_sync.h"
 
+#include "core/app_storage.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
+#include "core/state_persistence.h"
 #include "sync/apply_remote.h"
 #include "sync/auth_error_text.h"
 #include "sync/velmora_sync.h"
@@ -46,6 +48,11 @@ ScreenSync* ScreenSync::attach(TarnwickScreenState& state, VelmoraSync& sync, Vi
     screen.data = &state.data();
     screen.saveAndRedraw = [&state] { state.setState({}); };
     screen.saveNow = [&state] { return state.saveNow(); };
+    screen.documentOnDisk = [&state] {
+        if (!AppStorage::file())
+            return true; // a notebook without a data folder is never on disk
+        return !state.suspendPersist && state_persistence::saveNow(state.data());
+    };
     screen.redraw = [&state] { state.setViewState({}); };
     screen.isEnglish = [&state] { return state.isEnglish(); };
     screen.conflictDialogOpen = &state.conflictDialogOpen;
@@ -106,8 +113,11 @@ void ScreenSync::persistSoon() {
 }
 
 bool ScreenSync::saveDocument() {
-    if (!unsaved_)
-        return true;
+    if (!unsaved_) {
+        // The changes just confirmed by the server were the notebook's own edits, saved in the background: they
+        // reach the disk before the state file and the merge bases name them.
+        return detached_ || !screen_.documentOnDisk || screen_.documentOnDisk();
+    }
     if (detached_ || !screen_.saveNow)
         return false;
     if (!screen_.saveNow())

@@ -27,7 +27,10 @@ public:
         NotebookData* data = nullptr;
         std::function<void()> saveAndRedraw; // a redraw that saves the document (and so schedules a sync)
         std::function<bool()> saveNow;       // saves the document at once; false when it could not be written
-        std::function<void()> redraw;        // a redraw of view state only
+        // The document on disk holds the data as it stands (saves made in the background finished, a failed one
+        // made again); false when it could not be written.
+        std::function<bool()> documentOnDisk;
+        std::function<void()> redraw; // a redraw of view state only
         std::function<bool()> isEnglish;
         bool* conflictDialogOpen = nullptr;
     };

@@ -3,6 +3,8 @@
 
 #include "sync/velmora_sync.h"
 
+#include "sync/record_merge.h"
+
 #include <QDebug>
 #include <QHash>
 #include <QPointer>
@@ -16,6 +18,9 @@
 namespace {
 
 constexpr std::size_t kSliceSize = 400;
+// A merged change refused again (the server moved on meanwhile) is merged and sent again, this many times per
+// pass at most; the next pass goes on from there.
+constexpr int kPushRounds = 3;
 
 // The pass no longer belongs to the account or screen it started for (signed out or in again, screen gone):
 // it stops without touching anything further.
@@ -169,13 +174,15 @@ void VelmoraSync::reconcileAfterRestore(const Json& records, LocalRecords& local
         const Meta entry = *meta.find(id);
         const auto it = listed.constFind(id);
         if (it == listed.cend()) {
-            meta.erase(id);
+            forget(id);
             continue;
         }
         const Json& item = **it;
         const qint64 version = integerOf(item.at("version"), "a record version");
-        if (version < entry.version)
-            meta.insertOrAssign(id, Meta{version, syncing::recordHash(dataOf(item)), entry.kind});
+        if (version < entry.version) {
+            const Json data = dataOf(item);
+            confirm(id, Meta{version, syncing::recordHash(data), entry.kind}, data);
+        }
     }
     local = screenRecords();
 }
@@ -233,7 +240,7 @@ QCoro::Task<> VelmoraSync::pull(QString passToken) {
             // Changed here: it stays and goes up again as a new record.
             if (here && syncing::recordHash(here->data) == entry.hash)
                 applyRemote(SyncRecord{id, entry.kind, nullptr});
-            meta.erase(id);
+            forget(id);
         }
         local = screenRecords();
     }
@@ -257,7 +264,7 @@ QCoro::Task<> VelmoraSync::pull(QString passToken) {
             const bool merged = mergeRemote ? mergeRemote(remote) : false;
             local = screenRecords();
             const QString hash = merged ? serverHash : hashOf(local.find(id));
-            meta.insertOrAssign(id, Meta{version, hash, kind});
+            confirm(id, Meta{version, hash, kind}, remote.data);
             continue;
         }
 
@@ -268,13 +275,15 @@ QCoro::Task<> VelmoraSync::pull(QString passToken) {
                 local.replace(id, applied);
                 hashNow = applied ? syncing::recordHash(applied->data) : QString();
             }
-            meta.insertOrAssign(id, Meta{version, hashNow, kind});
+            confirm(id, Meta{version, hashNow, kind}, remote.data);
             if (std::erase_if(conflicts, [&](const SyncConflict& c) { return c.id == id; }) > 0)
                 raiseConflictRevision();
             continue;
         }
 
-        addConflict(SyncConflict{id, kind, here ? here->data : Json(nullptr), remote.data, version});
+        // Both sides changed it since the version this device last confirmed.
+        if (settleBothChanged(id, kind, here ? here->data : Json(nullptr), remote.data, version))
+            local = screenRecords();
     }
 
     cursor = integerOf(answer.at("cursor"), "the cursor");
@@ -283,22 +292,46 @@ QCoro::Task<> VelmoraSync::pull(QString passToken) {
     mergeOnFirstSync = false;
 }
 
-QCoro::Task<> VelmoraSync::push(QString passToken) {
-    Json changes = syncing::pendingChanges(screenRecords(), meta, conflicts);
-    if (!resolving_.isEmpty()) {
-        Json kept = Json::array();
-        for (auto& change : changes)
-            if (!resolving_.contains(QString::fromStdString(change["id"].get<std::string>())))
-                kept.push_back(std::move(change));
-        changes = std::move(kept);
+bool VelmoraSync::settleBothChanged(const QString& id, const QString& kind, const Json& mine, const Json& server,
+                                    qint64 version) {
+    const Json* base = localRecords && applyRemote ? baseOf(id) : nullptr;
+    syncing::RecordMerge merge;
+    if (base)
+        merge = syncing::mergeRecord(kind, *base, mine, server);
+    if (!merge.clean) {
+        addConflict(SyncConflict{id, kind, mine, server, version, merge.fields, base ? *base : Json(nullptr)});
+        return false;
     }
-    for (std::size_t start = 0; start < changes.size(); start += kSliceSize) {
-        Json slice = Json::array();
-        const std::size_t end = std::min(changes.size(), start + kSliceSize);
-        for (std::size_t i = start; i < end; ++i)
-            slice.push_back(changes[i]);
-        co_await send(std::move(slice), passToken);
-        ensureSameAccount(passToken);
+    // The merge goes into the notebook, and this device now stands on the server's version: the merged
+    // record differs from it and goes up with that version as its base.
+    applyRemote(SyncRecord{id, kind, merge.merged});
+    confirm(id, Meta{version, syncing::recordHash(server), kind}, server);
+    if (std::erase_if(conflicts, [&](const SyncConflict& c) { return c.id == id; }) > 0)
+        raiseConflictRevision();
+    return true;
+}
+
+QCoro::Task<> VelmoraSync::push(QString passToken) {
+    for (int round = 0; round < kPushRounds; ++round) {
+        mergedOnPush_ = false;
+        Json changes = syncing::pendingChanges(screenRecords(), meta, conflicts);
+        if (!resolving_.isEmpty()) {
+            Json kept = Json::array();
+            for (auto& change : changes)
+                if (!resolving_.contains(QString::fromStdString(change["id"].get<std::string>())))
+                    kept.push_back(std::move(change));
+            changes = std::move(kept);
+        }
+        for (std::size_t start = 0; start < changes.size(); start += kSliceSize) {
+            Json slice = Json::array();
+            const std::size_t end = std::min(changes.size(), start + kSliceSize);
+            for (std::size_t i = start; i < end; ++i)
+                slice.push_back(changes[i]);
+            co_await send(std::move(slice), passToken);
+            ensureSameAccount(passToken);
+        }
+        if (!mergedOnPush_)
+            break;
     }
 }
 
@@ -330,17 +363,32 @@ QCoro::Task<> VelmoraSync::send(Json changes, QString passToken) {
     for (const auto& item : applied) {
         const QString id = textOf(item.at("id"), "an applied id");
         const Json& change = sentChange(id);
-        meta.insertOrAssign(id, Meta{integerOf(item.at("version"), "an applied version"),
-                                     syncing::recordHash(sentData(change)),
-                                     QString::fromStdString(change.at("kind").get<std::string>())});
+        const Json data = sentData(change);
+        confirm(id,
+                Meta{integerOf(item.at("version"), "an applied version"), syncing::recordHash(data),
+                     QString::fromStdString(change.at("kind").get<std::string>())},
+                data);
     }
+    std::optional<LocalRecords> local;
     for (const auto& item : conflicted) {
         if (!item.is_object())
             throw std::runtime_error("a conflict of the answer is not an object");
         const QString id = textOf(item.at("id"), "a conflict id");
         const Json& change = sentChange(id);
-        addConflict(SyncConflict{id, textOf(item.at("kind"), "a conflict kind"), sentData(change), dataOf(item),
-                                 integerOf(item.at("version"), "a conflict version")});
+        const QString kind = textOf(item.at("kind"), "a conflict kind");
+        const qint64 version = integerOf(item.at("version"), "a conflict version");
+        // Merged against this device's record as it stands now (it may have moved on since it was sent).
+        Json mine = sentData(change);
+        if (localRecords) {
+            if (!local)
+                local = localRecords();
+            const SyncRecord* here = local->find(id);
+            mine = here ? here->data : Json(nullptr);
+        }
+        if (settleBothChanged(id, kind, mine, dataOf(item), version)) {
+            mergedOnPush_ = true;
+            local.reset();
+        }
     }
 }
 
@@ -356,15 +404,29 @@ QCoro::Task<> VelmoraSync::resolve(SyncConflict conflict, bool keepMine) {
     conflicts.erase(current);
     raiseConflictRevision();
     QPointer<VelmoraSync> self(this);
+    const LocalRecords local = localRecords ? localRecords() : LocalRecords();
+    const SyncRecord* here = local.find(conflict.id);
+    // With a base, the answer settles only the fields that collided: what either side changed alone stays.
+    std::optional<Json> merged;
+    if (!conflict.base.is_null() && here && !conflict.remote.is_null() && applyRemote) {
+        const auto merge =
+            syncing::mergeRecord(conflict.kind, conflict.base, here->data, conflict.remote,
+                                 keepMine ? syncing::Collisions::KeepMine : syncing::Collisions::KeepServer);
+        if (merge.clean && !merge.merged.is_null())
+            merged = merge.merged;
+    }
     if (keepMine) {
-        const LocalRecords local = localRecords ? localRecords() : LocalRecords();
-        const SyncRecord* mine = local.find(conflict.id);
+        Json mineNow = here ? here->data : Json(nullptr);
+        if (merged && !syncing::sameData(*merged, mineNow)) {
+            const std::optional<SyncRecord> applied = applyRemote(SyncRecord{conflict.id, conflict.kind, *merged});
+            mineNow = applied ? applied->data : *merged;
+        }
         Json change = Json::object();
         change["id"] = conflict.id.toStdString();
-        change["kind"] = (mine ? mine->kind : conflict.kind).toStdString();
+        change["kind"] = (here ? here->kind : conflict.kind).toStdString();
         change["base"] = conflict.version;
-        if (mine)
-            change["data"] = mine->data;
+        if (!mineNow.is_null())
+            change["data"] = mineNow;
         else
             change["deleted"] = true;
         Json single = Json::array();
@@ -386,17 +448,19 @@ QCoro::Task<> VelmoraSync::resolve(SyncConflict conflict, bool keepMine) {
             std::rethrow_exception(failure);
         if (offline)
             // Counts as having seen the server's version: the next push sends this device's record on it.
-            meta.insertOrAssign(conflict.id,
-                                Meta{conflict.version, syncing::recordHash(conflict.remote), conflict.kind});
+            confirm(conflict.id, Meta{conflict.version, syncing::recordHash(conflict.remote), conflict.kind},
+                    conflict.remote);
     } else {
         QString hash;
         if (applyRemote) {
-            const std::optional<SyncRecord> applied =
-                applyRemote(SyncRecord{conflict.id, conflict.kind, conflict.remote});
+            const Json taken = merged.value_or(conflict.remote);
+            const std::optional<SyncRecord> applied = applyRemote(SyncRecord{conflict.id, conflict.kind, taken});
             if (!conflict.remote.is_null() && applied)
-                hash = syncing::recordHash(applied->data);
+                // A merge that kept changes of this device differs from the server's version and goes up on it.
+                hash = syncing::sameData(taken, conflict.remote) ? syncing::recordHash(applied->data)
+                                                                 : syncing::recordHash(conflict.remote);
         }
-        meta.insertOrAssign(conflict.id, Meta{conflict.version, hash, conflict.kind});
+        confirm(conflict.id, Meta{conflict.version, hash, conflict.kind}, conflict.remote);
     }
     save();
 }

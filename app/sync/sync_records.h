@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,10 @@ struct SyncConflict {
     Json local;  // this device's data, null when deleted here
     Json remote; // the server's data, null when deleted there
     qint64 version = 0;
+    // The fields both sides changed to different values, when the record's merge base was known (empty for a
+    // deletion against an edit, or without a base: then the whole record is chosen).
+    QStringList fields = {};
+    Json base = nullptr; // the merge base of the record, null when none was known
 };
 
 // The notebook's records by id, in the notebook's order. Records are shared between copies and never change

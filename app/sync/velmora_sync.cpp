@@ -120,6 +120,17 @@ void VelmoraSync::save() {
         qWarning().noquote() << QStringLiteral("Sync save failed: the notebook could not be saved first");
         return;
     }
+    // The merge bases next, then the state file: a crash between them leaves bases of versions the document
+    // already holds, at or beyond what the state file remembers (merge_bases.h).
+    if (bases_ && bases_->changed()) {
+        try {
+            safe_file::replaceDurably(MergeBases::pathBeside(*file_), bases_->encoded());
+            bases_->markWritten();
+        } catch (const std::exception& e) {
+            qWarning().noquote() << QStringLiteral("Sync save failed: ") + QString::fromUtf8(e.what());
+            return;
+        }
+    }
     try {
         auto nullable = [](const std::optional<QString>& v) { return v ? Json(utf8(*v)) : Json(nullptr); };
         Json state = Json::object();
@@ -207,6 +218,7 @@ void VelmoraSync::resetAccount() {
     cursor = 0;
     mergeOnFirstSync = false;
     meta.clear();
+    bases().clear();
     epoch.clear();
     conflicts.clear();
     raiseConflictRevision();
@@ -232,6 +244,37 @@ QString VelmoraSync::deviceName() {
     const QString os = QSysInfo::productType();
     const QString host = QSysInfo::machineHostName();
     return host.isEmpty() ? os : os + QStringLiteral(" • ") + host;
+}
+
+MergeBases& VelmoraSync::bases() {
+    if (!bases_) {
+        bases_.emplace();
+        if (file_) {
+            try {
+                bases_->load(MergeBases::pathBeside(*file_));
+            } catch (const std::exception& e) {
+                // Records then settle as they would without a base; the next save writes a sound file.
+                qWarning().noquote() << QStringLiteral("Sync file unreadable: ") + QString::fromUtf8(e.what());
+                bases_.emplace();
+            }
+        }
+    }
+    return *bases_;
+}
+
+void VelmoraSync::confirm(const QString& id, const Meta& entry, const Json& serverData) {
+    meta.insertOrAssign(id, entry);
+    bases().confirm(id, entry.version, serverData);
+}
+
+void VelmoraSync::forget(const QString& id) {
+    meta.erase(id);
+    bases().erase(id);
+}
+
+const Json* VelmoraSync::baseOf(const QString& id) {
+    const Meta* entry = meta.find(id);
+    return entry ? bases().baseFor(id, entry->version) : nullptr;
 }
 
 void VelmoraSync::setStatus(SyncStatus status) {

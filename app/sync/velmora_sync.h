@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sync/merge_bases.h"
 #include "sync/sync_records.h"
 #include "sync/velmora_api.h"
 
@@ -23,7 +24,8 @@ enum class SyncStatus { idle, syncing, offline, error };
 // screen connects its callbacks while it is shown (attach/detach); the engine never owns notebook data.
 //
 // The state file sync_state.json holds the account fields, the cursor and the per-record meta; the token is
-// stored only in the platform's protected form.
+// stored only in the platform's protected form. Beside it, sync_base.json holds each record's data as the server
+// last confirmed it (the merge base), so a record changed on both sides merges field by field.
 class VelmoraSync final : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +69,9 @@ public:
     bool syncAgain = false;
     int debounceMs = 2000;
 
+    // The merge bases, read from their file when first needed (not at start-up).
+    MergeBases& bases();
+
     SyncStatus status() const { return status_; }
     int conflictRevision() const { return conflictRevision_; }
 
@@ -102,6 +107,16 @@ private:
     void setStatus(SyncStatus status);
     void raiseConflictRevision();
     void addConflict(SyncConflict conflict);
+    // The server confirmed version (with this device's fingerprint of the record) holding serverData: meta and
+    // the merge base move together.
+    void confirm(const QString& id, const Meta& entry, const Json& serverData);
+    void forget(const QString& id);
+    // The base of a record at the version this device last confirmed, or null.
+    const Json* baseOf(const QString& id);
+    // A pulled or refused record that both sides changed: merged into the notebook when nothing collides
+    // (answers true; the merge then goes up on the server's version), else a conflict naming the collisions.
+    bool settleBothChanged(const QString& id, const QString& kind, const Json& mine, const Json& server,
+                           qint64 version);
     LocalRecords screenRecords() const;
     void ensureSameAccount(const QString& passToken) const;
     QCoro::Task<> pull(QString passToken);
@@ -113,6 +128,9 @@ private:
     // Records whose "keep mine" answer is on its way to the server: a pass running meanwhile leaves them alone,
     // so the same disagreement is not sent twice and asked about again.
     QSet<QString> resolving_;
+    std::optional<MergeBases> bases_;
+    // A refused change was merged during the push: the push runs once more to send the merge.
+    bool mergedOnPush_ = false;
     std::shared_ptr<VelmoraApi> api_;
     std::optional<QString> file_;
     SyncStatus status_ = SyncStatus::idle;

@@ -90,6 +90,10 @@ std::optional<double> parseAmount(const QString& text) {
     return value;
 }
 
+double roundToCents(double amount) {
+    return std::round(amount * 100.0) / 100.0; // std::round takes halves away from zero
+}
+
 QString amountText(double amount) {
     if (!std::isfinite(amount))
         return QString::number(amount);

@@ -21,6 +21,9 @@ std::optional<double> parseAmount(const QString& text);
 // rounded away from zero, a leading "-" on every negative value (also -0.00), Western digits, no grouping.
 QString amountText(double amount);
 
+// The amount rounded to the cent, halves away from zero: what a computed balance is kept as.
+double roundToCents(double amount);
+
 // amount, " ", symbol: balances, savings, plan amounts, totals.
 QString money(double amount, const QString& symbol);
 // "-" for an expense, "+" otherwise, then money: the amount of a history line that is not a transfer.

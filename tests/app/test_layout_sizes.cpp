@@ -17,6 +17,7 @@
 #include "shell/ui/tarnwick_screen.h"
 #include "shell/ui/update_dialogs.h"
 #include "support/layout_faults.h"
+#include "sync/ui/conflict_dialog.h"
 #include "updates/update_info.h"
 #include "wallet/installments.h"
 #include "wallet/ui/account_dialogs.h"
@@ -319,6 +320,19 @@ private slots:
              [&] {
                  dialogs::confirmDelete(host, english, QStringLiteral("هل تريد حذف \"الحساب\"؟"),
                                         QStringLiteral("Delete \"Account\"?\nIts history stays."), {});
+             }},
+            {"changed on two devices",
+             [&] {
+                 SyncConflict conflict{
+                     "task:t_1",
+                     "task",
+                     Json::parse(R"({"title":"Call the bank about the card that was sent to the old )"
+                                 R"(address last month","isDone":true,"day":"2026-5-12"})"),
+                     Json::parse(R"({"title":"Call the bank, then visit the branch on the corner )"
+                                 R"(of the market street before noon","isDone":false,"day":"2026-5-13"})"),
+                     7,
+                     QStringList{"title", "isDone", "day"}};
+                 (new ConflictDialog(conflict, english, host))->open();
              }},
         };
         QStringList faults;

@@ -1,18 +1,22 @@
 #pragma once
 
+#include "core/ui/paper_dialog.h"
 #include "sync/sync_records.h"
 
-#include <QDialog>
-
-// "Changed on two devices": this device's version and the other one side by side, and a button for each.
-// Modal; a click outside does not close it; closing it without a choice keeps this device's version.
-class ConflictDialog final : public QDialog {
+// "Changed on two devices": this device's version and the other one, each summed up in a line, then the fields
+// both devices changed side by side (this device's value and the other one's), and a button for each version.
+// A tap beside the card does not close it; Escape closes it without a choice, which keeps this device's version.
+class ConflictDialog final : public PaperDialog {
     Q_OBJECT
 public:
-    enum Answer { KeepMine = 1, KeepOther = 2 };
+    ConflictDialog(const SyncConflict& conflict, bool isEnglish, QWidget* host);
 
-    ConflictDialog(const SyncConflict& conflict, bool isEnglish, QWidget* parent = nullptr);
+    // true unless "Keep the other one" was pressed.
+    bool keepsMine() const { return keepMine_; }
 
-    // true keeps this device's version: the filled button, Escape, or the window closed.
-    static bool keepsMine(int result) { return result != KeepOther; }
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool keepMine_ = true;
 };

@@ -20,10 +20,15 @@ void attachSyncToScreen(QWidget* screen, TarnwickScreenState& state) {
         if (!guard)
             co_return true;
         QPointer<ConflictDialog> dialog = new ConflictDialog(conflict, state.isEnglish(), guard);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // The answer reaches this coroutine through a call queued on the dialog itself, so the dialog must live
+        // until then: it is deleted here, not when it closes.
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         dialog->open();
-        const auto result = co_await qCoro(dialog.data(), &QDialog::finished);
-        co_return ConflictDialog::keepsMine(result);
+        [[maybe_unused]] const auto closed = co_await qCoro(dialog.data(), &PaperDialog::finished);
+        const bool keepMine = !dialog || dialog->keepsMine();
+        if (dialog)
+            dialog->deleteLater();
+        co_return keepMine;
     };
     views.notice = [guard, &state](const QString& text, NoticeTone tone, int ms) {
         if (guard)

@@ -74,6 +74,7 @@ struct Device {
     ScreenSync* link = nullptr;
     std::deque<bool> answers; // the user's answers to conflict dialogs, in order; keep mine when none is left
     int dialogsShown = 0;
+    std::vector<SyncConflict> asked; // the conflicts the dialogs showed, in order
     QStringList notices;
 
     Device(const QString& url, const QByteArray& pem)
@@ -106,8 +107,9 @@ struct Device {
         s.isEnglish = [] { return true; };
         s.conflictDialogOpen = &conflictOpen;
         ScreenSync::Views views;
-        views.askConflict = [this](const SyncConflict&) -> QCoro::Task<bool> {
+        views.askConflict = [this](const SyncConflict& conflict) -> QCoro::Task<bool> {
             ++dialogsShown;
+            asked.push_back(conflict);
             bool keepMine = true;
             if (!answers.empty()) {
                 keepMine = answers.front();

@@ -1,8 +1,15 @@
 // Three devices of one account make a few hundred random changes, drop off the network now and then, and answer
-// conflicts at random. At the end every device and the server hold the same records, and the server holds, for
-// every record, the last change it answered as applied.
+// conflicts at random. Money is booked with the wallet's own functions (expenses, deposits, transfers between
+// two shared accounts and the savings), so the accounts and the savings change on several devices at once. At
+// the end every device and the server hold the same records, the server holds, for every record, the last
+// change it answered as applied, and every balance is its opening balance plus the effect of every booking
+// made on any device.
 
 #include "sync_device.h"
+
+#include "wallet/accounts.h"
+#include "wallet/amounts.h"
+#include "wallet/transactions.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -144,6 +151,15 @@ private slots:
             devices.push_back(std::move(device));
             networks.push_back(network);
         }
+        // Two shared accounts: the main one (USD, opening 0) and a card (EUR, opening 500); the savings in USD.
+        const QString card = QStringLiteral("Card");
+        const QString savingsUsd = wallet::savingsRef("USD");
+        wallet::addAccount(devices[0]->data, card, currencyByCode(u"EUR"), 500);
+        QHash<QString, double> expected{{"Main Account", 0.0}, {card, 500.0}, {savingsUsd, 0.0}};
+        const QStringList refs{"Main Account", card, savingsUsd};
+        auto cents = [&random](int most) { return double(1 + random.bounded(most * 100)) / 100.0; };
+        int bookings = 0;
+
         // Sign-up and sign-ins go through the real client directly.
         auto auth = devices[0]->signUp("random_three");
         QVERIFY(auth);
@@ -191,13 +207,36 @@ private slots:
                         std::erase_if(list, [](const auto& t) { return !t; });
                     data.tasks[days[int(random.bounded(3))]].push_back(std::move(moving));
                 });
-            } else if (kind < 70) {
-                d.edit([&](NotebookData& data) { data.accounts.front()->balance += double(random.bounded(100)); });
-            } else if (kind < 76) {
-                d.edit([&](NotebookData& data) { data.savings.insertOrAssign("EUR", double(random.bounded(50)) / 2); });
             } else if (kind < 82) {
-                const QString id = QStringLiteral("tx_r%1_%2").arg(which).arg(counter++);
-                d.edit([&](NotebookData& data) { addTx(data, id, "Main Account", double(random.bounded(90)) + 0.5); });
+                // A booking: an expense or a deposit on one of the shared accounts, or a transfer between any two
+                // of the accounts and the savings (out of the savings only what this device sees there).
+                const QString from = refs[int(random.bounded(3))];
+                QString to = refs[int(random.bounded(3))];
+                const double amount = cents(80);
+                const int booking = int(random.bounded(3));
+                if (booking < 2 && !wallet::isSavingsRef(from)) {
+                    const bool expense = booking == 0;
+                    d.edit([&](NotebookData& data) {
+                        WalletAccount* account = wallet::accountByName(data, from);
+                        if (expense)
+                            wallet::recordExpense(data, *account, "Spent", amount, "1/6/2026", true);
+                        else
+                            wallet::recordDeposit(data, *account, "Paid in", amount, "1/6/2026", true);
+                    });
+                    expected[from] += expense ? -amount : amount;
+                    ++bookings;
+                } else if (from != to && (!wallet::isSavingsRef(from) || wallet::refBalance(d.data, from) >= amount)) {
+                    // Between currencies the received amount is what the user typed, here at a fixed rate.
+                    const bool euros = (from == card) != (to == card);
+                    const double received =
+                        euros ? wallet::roundToCents(amount * (to == card ? 0.92 : 1.0 / 0.92)) : amount;
+                    d.edit([&](NotebookData& data) {
+                        wallet::recordTransfer(data, from, to, amount, received, "1/6/2026", true);
+                    });
+                    expected[from] -= amount;
+                    expected[to] += received;
+                    ++bookings;
+                }
             } else if (kind < 90) {
                 net.connected = !net.connected; // drop off the network, or come back
             } else {
@@ -225,6 +264,17 @@ private slots:
                 printRecordDifferences(*devices[0], *devices[i], int(i));
         QCOMPARE(devices[1]->recordsText(), devices[0]->recordsText());
         QCOMPARE(devices[2]->recordsText(), devices[0]->recordsText());
+
+        // No booking lost or counted twice: each balance is its opening plus every booking's effect.
+        QVERIFY(bookings > 30);
+        for (const QString& ref : refs) {
+            const double balance = wallet::refBalance(devices[0]->data, ref);
+            QVERIFY2(std::abs(balance - expected[ref]) < 0.005, qPrintable(QStringLiteral("%1: %2, expected %3")
+                                                                               .arg(ref)
+                                                                               .arg(balance, 0, 'f', 4)
+                                                                               .arg(expected[ref], 0, 'f', 4)));
+        }
+        QCOMPARE(devices[0]->data.transactions.size(), std::size_t(bookings));
 
         // The server's own listing: the same records, and for each the last applied change.
         HttpVelmoraApi reader(server_.url, server_.pem);
