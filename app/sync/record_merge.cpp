@@ -45,8 +45,8 @@ std::vector<std::string> keysOf(const Json& mine, const Json& server) {
 }
 
 // A field both sides changed to different values: the combined value when the field can have one.
-using BothChanged = std::function<std::optional<Json>(const std::string& key, const Json* base, const Json* mine,
-                                                       const Json* server)>;
+using BothChanged =
+    std::function<std::optional<Json>(const std::string& key, const Json* base, const Json* mine, const Json* server)>;
 
 // Field by field; a field absent from the result side is left out.
 struct ObjectMerge {
@@ -135,8 +135,7 @@ RecordMerge mergeRecord(const QString& kind, const Json& base, const Json& mine,
     const bool savings = kind == QLatin1String("savings");
     const bool sameCurrency = same(fieldOf(base, "currency"), fieldOf(mine, "currency")) &&
                               same(fieldOf(base, "currency"), fieldOf(server, "currency"));
-    auto bothChanged = [&](const std::string& key, const Json* b, const Json* m,
-                           const Json* s) -> std::optional<Json> {
+    auto bothChanged = [&](const std::string& key, const Json* b, const Json* m, const Json* s) -> std::optional<Json> {
         if (account && key == "balance" && sameCurrency && b && m && s && b->is_number() && m->is_number() &&
             s->is_number())
             return deltaMerge(b, m, s);

@@ -50,11 +50,11 @@ private slots:
             << "task" << task << R"({"id":"t_1","title":"rye","priority":"⭐","isDone":false,"day":"2026-3-2"})"
             << R"({"id":"t_1","title":"rye","priority":"⭐","isDone":false,"day":"2026-3-1"})" << true
             << R"({"id":"t_1","title":"rye","priority":"⭐","isDone":false,"day":"2026-3-2"})" << QStringList();
-        QTest::newRow("a key dropped on one side")
-            << "task" << R"({"id":"t_1","title":"a","isDone":true,"doneKey":"2026-3-1"})"
-            << R"({"id":"t_1","title":"b","isDone":true,"doneKey":"2026-3-1"})"
-            << R"({"id":"t_1","title":"a","isDone":false})" << true << R"({"id":"t_1","title":"b","isDone":false})"
-            << QStringList();
+        QTest::newRow("a key dropped on one side") << "task"
+                                                   << R"({"id":"t_1","title":"a","isDone":true,"doneKey":"2026-3-1"})"
+                                                   << R"({"id":"t_1","title":"b","isDone":true,"doneKey":"2026-3-1"})"
+                                                   << R"({"id":"t_1","title":"a","isDone":false})" << true
+                                                   << R"({"id":"t_1","title":"b","isDone":false})" << QStringList();
 
         const QString account = R"({"id":"acc_1","name":"Cash","currency":"USD","balance":100})";
         QTest::newRow("two expenses on one balance")
@@ -62,7 +62,8 @@ private slots:
             << R"({"id":"acc_1","name":"Cash","currency":"USD","balance":75})" << true
             << R"({"id":"acc_1","name":"Cash","currency":"USD","balance":65.0})" << QStringList();
         QTest::newRow("balance to the cent")
-            << "account" << R"({"id":"acc_1","name":"Cash","currency":"USD","balance":0.1})"
+            << "account"
+            << R"({"id":"acc_1","name":"Cash","currency":"USD","balance":0.1})"
             << R"({"id":"acc_1","name":"Cash","currency":"USD","balance":0.3})"
             << R"({"id":"acc_1","name":"Cash","currency":"USD","balance":0.2})" << true
             << R"({"id":"acc_1","name":"Cash","currency":"USD","balance":0.4})" << QStringList();
@@ -72,42 +73,52 @@ private slots:
             << R"({"id":"acc_1","name":"Wallet","currency":"USD","balance":40.5})" << QStringList();
         QTest::newRow("both rename, both spend")
             << "account" << account << R"({"id":"acc_1","name":"Wallet","currency":"USD","balance":90})"
-            << R"({"id":"acc_1","name":"Purse","currency":"USD","balance":80})" << false << ""
-            << QStringList{"name"};
+            << R"({"id":"acc_1","name":"Purse","currency":"USD","balance":80})" << false << "" << QStringList{"name"};
         QTest::newRow("balance in another currency does not add up")
             << "account" << account << R"({"id":"acc_1","name":"Cash","currency":"EUR","balance":92})"
-            << R"({"id":"acc_1","name":"Cash","currency":"USD","balance":90})" << false << ""
-            << QStringList{"balance"};
+            << R"({"id":"acc_1","name":"Cash","currency":"USD","balance":90})" << false << "" << QStringList{"balance"};
         QTest::newRow("a transaction's amount is no balance")
-            << "transaction" << R"({"id":"tx_1","title":"Bread","amount":5})" << R"({"id":"tx_1","title":"Bread","amount":6})"
+            << "transaction"
+            << R"({"id":"tx_1","title":"Bread","amount":5})"
+            << R"({"id":"tx_1","title":"Bread","amount":6})"
             << R"({"id":"tx_1","title":"Bread","amount":7})" << false << "" << QStringList{"amount"};
 
         QTest::newRow("savings: each currency adds up, a new one joins")
-            << "savings" << R"({"values":{"USD":10,"EUR":5}})" << R"({"values":{"USD":30,"EUR":5,"GBP":7}})"
+            << "savings"
+            << R"({"values":{"USD":10,"EUR":5}})"
+            << R"({"values":{"USD":30,"EUR":5,"GBP":7}})"
             << R"({"values":{"USD":15,"EUR":0}})" << true << R"({"values":{"USD":35.0,"EUR":0,"GBP":7}})"
             << QStringList();
         QTest::newRow("savings: the same currency added on both sides")
-            << "savings" << R"({"values":{"USD":0}})" << R"({"values":{"USD":0,"EUR":20}})"
+            << "savings"
+            << R"({"values":{"USD":0}})"
+            << R"({"values":{"USD":0,"EUR":20}})"
             << R"({"values":{"USD":0,"EUR":12.5}})" << true << R"({"values":{"USD":0,"EUR":32.5}})" << QStringList();
         QTest::newRow("savings: an emptied currency removed here, paid into there")
-            << "savings" << R"({"values":{"USD":0,"EUR":10}})" << R"({"values":{"USD":10}})"
+            << "savings"
+            << R"({"values":{"USD":0,"EUR":10}})"
+            << R"({"values":{"USD":10}})"
             << R"({"values":{"USD":0,"EUR":15}})" << true << R"({"values":{"USD":10.0,"EUR":5.0}})" << QStringList();
 
-        QTest::newRow("settings: one side each")
-            << "settings" << R"({"defaultCurrency":"USD"})" << R"({"defaultCurrency":"EUR"})"
-            << R"({"defaultCurrency":"USD","weekStart":6})" << true << R"({"defaultCurrency":"EUR","weekStart":6})"
-            << QStringList();
+        QTest::newRow("settings: one side each") << "settings"
+                                                 << R"({"defaultCurrency":"USD"})"
+                                                 << R"({"defaultCurrency":"EUR"})"
+                                                 << R"({"defaultCurrency":"USD","weekStart":6})" << true
+                                                 << R"({"defaultCurrency":"EUR","weekStart":6})" << QStringList();
 
-        QTest::newRow("deleted here, edited there") << "task" << task << "" << R"({"id":"t_1","title":"x"})" << false
-                                                    << "" << QStringList();
-        QTest::newRow("edited here, deleted there") << "task" << task << R"({"id":"t_1","title":"x"})" << "" << false
-                                                    << "" << QStringList();
+        QTest::newRow("deleted here, edited there") << "task" << task << ""
+                                                    << R"({"id":"t_1","title":"x"})" << false << "" << QStringList();
+        QTest::newRow("edited here, deleted there") << "task" << task << R"({"id":"t_1","title":"x"})"
+                                                    << "" << false << "" << QStringList();
         QTest::newRow("deleted here, untouched there") << "task" << task << "" << task << true << "" << QStringList();
         QTest::newRow("untouched here, deleted there") << "task" << task << task << "" << true << "" << QStringList();
         QTest::newRow("no base: the user chooses")
-            << "account" << "" << R"({"id":"acc_1","name":"Cash","currency":"USD","balance":90})"
+            << "account"
+            << ""
+            << R"({"id":"acc_1","name":"Cash","currency":"USD","balance":90})"
             << R"({"id":"acc_1","name":"Cash","currency":"USD","balance":75})" << false << "" << QStringList();
-        QTest::newRow("no base, the same data") << "task" << "" << task << task << true << task << QStringList();
+        QTest::newRow("no base, the same data") << "task"
+                                                << "" << task << task << true << task << QStringList();
     }
     void merge() {
         QFETCH(QString, kind);
@@ -138,8 +149,7 @@ private slots:
         QVERIFY(keepMine.clean);
         QCOMPARE(keepMine.merged.dump(), json(R"({"id":"t_1","title":"rye","isDone":true,"priority":"🔥"})").dump());
         const auto keepServer = syncing::mergeRecord("task", base, mine, server, Collisions::KeepServer);
-        QCOMPARE(keepServer.merged.dump(),
-                 json(R"({"id":"t_1","title":"wheat","isDone":true,"priority":"🔥"})").dump());
+        QCOMPARE(keepServer.merged.dump(), json(R"({"id":"t_1","title":"wheat","isDone":true,"priority":"🔥"})").dump());
         QCOMPARE(keepServer.fields, QStringList{"title"});
         // Deletion against an edit: the chosen side whole.
         QVERIFY(syncing::mergeRecord("task", base, nullptr, server, Collisions::KeepMine).merged.is_null());
@@ -190,20 +200,46 @@ private slots:
         QTest::addColumn<bool>("english");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
-        QTest::newRow("title") << "task" << "title" << R"({"title":"Buy bread"})" << true << "Title" << "Buy bread";
-        QTest::newRow("title ar") << "task" << "title" << R"({"title":"خبز"})" << false << "العنوان" << "خبز";
-        QTest::newRow("done") << "task" << "isDone" << R"({"isDone":true})" << true << "Done" << "✅ Yes";
-        QTest::newRow("not done ar") << "task" << "isDone" << R"({"isDone":false})" << false << "تم الإنجاز" << "لا";
-        QTest::newRow("sub-tasks") << "task" << "subtasks" << R"({"subtasks":[{},{}]})" << true << "Sub-tasks"
+        QTest::newRow("title") << "task"
+                               << "title"
+                               << R"({"title":"Buy bread"})" << true << "Title"
+                               << "Buy bread";
+        QTest::newRow("title ar") << "task"
+                                  << "title"
+                                  << R"({"title":"خبز"})" << false << "العنوان"
+                                  << "خبز";
+        QTest::newRow("done") << "task"
+                              << "isDone"
+                              << R"({"isDone":true})" << true << "Done"
+                              << "✅ Yes";
+        QTest::newRow("not done ar") << "task"
+                                     << "isDone"
+                                     << R"({"isDone":false})" << false << "تم الإنجاز"
+                                     << "لا";
+        QTest::newRow("sub-tasks") << "task"
+                                   << "subtasks"
+                                   << R"({"subtasks":[{},{}]})" << true << "Sub-tasks"
                                    << "2 sub-tasks";
-        QTest::newRow("missing") << "task" << "doneKey" << R"({"title":"x"})" << true << "Done on" << "—";
-        QTest::newRow("balance") << "account" << "balance" << R"({"currency":"EUR","balance":12.5})" << true
-                                 << "Balance" << "12.50 €";
-        QTest::newRow("transaction title") << "transaction" << "title" << R"({"title":"Rent"})" << false << "الوصف"
+        QTest::newRow("missing") << "task"
+                                 << "doneKey"
+                                 << R"({"title":"x"})" << true << "Done on"
+                                 << "—";
+        QTest::newRow("balance") << "account"
+                                 << "balance"
+                                 << R"({"currency":"EUR","balance":12.5})" << true << "Balance"
+                                 << "12.50 €";
+        QTest::newRow("transaction title") << "transaction"
+                                           << "title"
+                                           << R"({"title":"Rent"})" << false << "الوصف"
                                            << "Rent";
-        QTest::newRow("savings") << "savings" << "values" << R"({"values":{"USD":1,"EUR":2.5}})" << true << "Savings"
+        QTest::newRow("savings") << "savings"
+                                 << "values"
+                                 << R"({"values":{"USD":1,"EUR":2.5}})" << true << "Savings"
                                  << "1.00 $، 2.50 €";
-        QTest::newRow("unknown key") << "task" << "colour" << R"({"colour":"red"})" << true << "colour" << "red";
+        QTest::newRow("unknown key") << "task"
+                                     << "colour"
+                                     << R"({"colour":"red"})" << true << "colour"
+                                     << "red";
     }
     void fieldTexts() {
         QFETCH(QString, kind);
