@@ -15,8 +15,7 @@ double secondsBetween(ConnectionRate::Clock::time_point from, ConnectionRate::Cl
 
 } // namespace
 
-ConnectionRate::ConnectionRate(double perSecond, double burst)
-    : perSecond_(perSecond), burst_(std::max(1.0, burst)) {}
+ConnectionRate::ConnectionRate(double perSecond, double burst) : perSecond_(perSecond), burst_(std::max(1.0, burst)) {}
 
 ConnectionRate::Verdict ConnectionRate::admit(const std::string& address, Clock::time_point now) {
     if (now >= nextSweep_ || buckets_.size() > sweepAbove_)
