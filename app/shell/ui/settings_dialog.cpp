@@ -17,11 +17,17 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,8 +47,8 @@ QFrame#settingsDivider { background: @menuDivider; border: none; }
 QPushButton[segment="true"] {
     background: @white; color: @brown; border: 1px solid @brown200; padding: 7px 12px; border-radius: 0;
 }
-QPushButton[segment="true"][first="true"] { border-top-left-radius: 9px; border-bottom-left-radius: 9px; }
-QPushButton[segment="true"][last="true"] { border-top-right-radius: 9px; border-bottom-right-radius: 9px; }
+QPushButton[segment="true"][leftEnd="true"] { border-top-left-radius: 9px; border-bottom-left-radius: 9px; }
+QPushButton[segment="true"][rightEnd="true"] { border-top-right-radius: 9px; border-bottom-right-radius: 9px; }
 QPushButton[segment="true"]:checked { background: @brown; color: @white; border-color: @brown; }
 QPushButton[chip="true"] {
     background: @brown50; color: @darkBrown; border: 1px solid @brown100; padding: 6px 14px; border-radius: 15px;
@@ -76,8 +82,6 @@ QButtonGroup* choiceRow(QVBoxLayout* column, int count, bool segments, const QSt
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty(segments ? "segment" : "chip", true);
-        button->setProperty("first", i == 0);
-        button->setProperty("last", i == count - 1);
         group->addButton(button, i);
         row->addWidget(button);
     }
@@ -94,6 +98,58 @@ SwitchButton* switchRow(QVBoxLayout* column, QLabel* label) {
     row->addWidget(toggle, 0, Qt::AlignVCenter);
     column->addLayout(row);
     return toggle;
+}
+
+// Choosing a default currency converts the main account, and each conversion rounds to cents: the pickers of the
+// settings change only by a choice from their list. The wheel scrolls the settings instead of stepping through
+// the items under the pointer, and the keys that would step (arrows, a letter) open the list.
+class ChooseFromListOnly final : public QObject {
+public:
+    ChooseFromListOnly(QComboBox* picker, QScrollArea* scroll) : QObject(picker), scroll_(scroll) {
+        picker->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* picker = static_cast<QComboBox*>(watched);
+        if (event->type() == QEvent::Wheel) {
+            if (scroll_)
+                QCoreApplication::sendEvent(scroll_->verticalScrollBar(), event);
+            return true;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool steps = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp ||
+                           key->key() == Qt::Key_PageDown || key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||
+                           (!key->text().isEmpty() && key->text().at(0).isPrint() && key->text() != QLatin1String(" "));
+        if (!steps)
+            return false;
+        picker->showPopup();
+        return true;
+    }
+
+private:
+    QPointer<QScrollArea> scroll_;
+};
+
+// Rounds the outer corners of a joined row: the first button sits at the left in English, at the right in Arabic
+// (style sheets do not mirror their corners).
+void roundOuterCorners(QButtonGroup* group, Qt::LayoutDirection direction) {
+    const int count = int(group->buttons().size());
+    for (int i = 0; i < count; ++i) { // the ids are the positions in reading order
+        const bool first = i == 0;
+        const bool last = i == count - 1;
+        const bool leftEnd = direction == Qt::LeftToRight ? first : last;
+        const bool rightEnd = direction == Qt::LeftToRight ? last : first;
+        QAbstractButton* b = group->button(i);
+        if (b->property("leftEnd").toBool() == leftEnd && b->property("rightEnd").toBool() == rightEnd)
+            continue;
+        b->setProperty("leftEnd", leftEnd);
+        b->setProperty("rightEnd", rightEnd);
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+    }
 }
 
 void setTextIfChanged(QAbstractButton* button, const QString& text) {
@@ -143,6 +199,7 @@ void SettingsDialog::build() {
     currency_->setMaxVisibleItems(12);
     for (const WorldCurrency& c : worldCurrencies())
         currency_->addItem(QString(), c.code);
+    new ChooseFromListOnly(currency_, bodyScroll());
     layout->addWidget(currency_);
     layout->addWidget(divider(column));
 
@@ -169,6 +226,7 @@ void SettingsDialog::build() {
     provider_ = picker(QStringLiteral("aiProvider"), aiSection_);
     for (const char* name : notebook::aiProviders)
         provider_->addItem(QString::fromUtf8(name));
+    new ChooseFromListOnly(provider_, bodyScroll());
     keyLabel_ = sectionLabel(aiSection_);
     key_ = textField(QStringLiteral("aiKey"), aiSection_);
     key_->setStyleSheet(fieldSheet() + QStringLiteral("QLineEdit { lineedit-password-character: 8226; }")); // "•"
@@ -238,6 +296,9 @@ void SettingsDialog::refresh() {
     setTextIfChanged(language_->button(0), QStringLiteral("العربية"));
     setTextIfChanged(language_->button(1), QStringLiteral("English"));
     language_->button(english ? 1 : 0)->setChecked(true);
+
+    roundOuterCorners(language_, state_.dir());
+    roundOuterCorners(week_, state_.dir());
 
     weekLabel_->setText(texts::weekLabel().in(english));
     const int weekStart = planner::effectiveWeekStart(data.weekStart, english);

@@ -18,6 +18,7 @@
 #include "shell/ui/switch_button.h"
 #include "shell/ui/tarnwick_screen.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -192,6 +194,19 @@ private slots:
         QCOMPARE(hideTimer->interval(), 6'000);
         QVERIFY(hideTimer->interval() > NoticeBar::visibleMs);
         shoot(s.screen, QStringLiteral("settings-currency-en"));
+
+        // A wheel turned over the picker, or an arrow key on it, does not step through currencies (each step
+        // would convert and round again): the wheel scrolls the settings, the key opens the list.
+        QWheelEvent wheel(QPointF(10, 10), picker->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(picker, &wheel);
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Down);
+        QTest::keyClick(picker, Qt::Key_Y);
+        QCOMPARE(d.defaultCurrency->code, QStringLiteral("EUR"));
+        QCOMPARE(d.accounts[0]->balance, 92.0);
+        QTRY_VERIFY(picker->view()->isVisible());
+        picker->hidePopup();
 
         // The main account's own currency again: the default changes, the balance stays, nothing is said.
         bar->hide();
