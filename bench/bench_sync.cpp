@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -182,6 +183,74 @@ void waitVoid(QCoro::Task<> task) {
     if (!done)
         loop.exec();
 }
+
+// The end of a pass on the ten-year notebook: the state file written, and with `bases` the merge bases too, as
+// after a pass that confirmed a change (one record's base replaced, the whole file rewritten durably).
+void BM_SaveAtEndOfPass(benchmark::State& state) {
+    const bool bases = state.range(0) != 0;
+    const NotebookData& data = notebook();
+    QTemporaryDir dir;
+    VelmoraSync sync(nullptr, dir.filePath("sync_state.json"));
+    sync.mode = QStringLiteral("account");
+    sync.username = QStringLiteral("bench");
+    const LocalRecords all = syncing::localRecords(data);
+    for (const auto& r : all.list()) {
+        sync.meta.insertOrAssign(r.id, Meta{1, syncing::recordHash(r.data), r.kind});
+        sync.bases().confirm(r.id, 1, r.data);
+    }
+    sync.save();
+    const SyncRecord& changed = all.list()[0];
+    qint64 version = 1;
+    for (auto _ : state) {
+        ++version;
+        sync.meta.insertOrAssign(changed.id, Meta{version, syncing::recordHash(changed.data), changed.kind});
+        if (bases)
+            sync.bases().confirm(changed.id, version, changed.data);
+        sync.save();
+    }
+    state.counters["records"] = double(all.size());
+    state.counters["bytes"] =
+        double(QFileInfo(dir.filePath("sync_state.json")).size() +
+               (bases ? QFileInfo(MergeBases::pathBeside(dir.filePath("sync_state.json"))).size() : 0));
+}
+BENCHMARK(BM_SaveAtEndOfPass)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Reading the state file of the ten-year notebook (at start-up), and the merge bases (at the first pass).
+void BM_LoadStateAndBases(benchmark::State& state) {
+    const NotebookData& data = notebook();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("sync_state.json");
+    {
+        VelmoraSync sync(nullptr, file);
+        sync.mode = QStringLiteral("account");
+        sync.username = QStringLiteral("bench");
+        const LocalRecords all = syncing::localRecords(data);
+        for (const auto& r : all.list()) {
+            sync.meta.insertOrAssign(r.id, Meta{1, syncing::recordHash(r.data), r.kind});
+            sync.bases().confirm(r.id, 1, r.data);
+        }
+        sync.save();
+    }
+    for (auto _ : state) {
+        VelmoraSync sync(nullptr, file);
+        sync.load();
+        if (state.range(0) != 0)
+            benchmark::DoNotOptimize(sync.bases().size());
+        if (sync.meta.size() < 30000)
+            state.SkipWithError("the state was not read back");
+    }
+}
+BENCHMARK(BM_LoadStateAndBases)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // The first upload of the whole notebook to a fresh account on a local server.
 void BM_FirstUpload(benchmark::State& state) {

@@ -44,19 +44,34 @@ void MergeBases::load(const QString& path) {
         return;
     const std::string text = safe_file::readAll(path);
     const Json file = Json::parse(text);
-    if (!file.is_object())
-        throw std::runtime_error("the merge base file does not hold an object");
-    for (const auto& [id, entry] : file.items()) {
+    if (!file.is_array())
+        throw std::runtime_error("the merge base file does not hold a list");
+    for (const auto& entry : file) {
         // Entries of another shape are left out: their records merge as if they had no base.
-        if (!entry.is_array() || entry.size() != 2 || !entry[0].is_number_integer() || !entry[1].is_object())
+        if (!entry.is_array() || entry.size() != 3 || !entry[0].is_string() || !entry[1].is_number_integer() ||
+            !entry[2].is_object())
             continue;
-        entries_.insert(QString::fromStdString(id), Entry{entry[0].get<qint64>(), entry[1]});
+        entries_.insert(QString::fromStdString(entry[0].get<std::string>()), Entry{entry[1].get<qint64>(), entry[2]});
     }
 }
 
 std::string MergeBases::encoded() const {
-    Json file = Json::object();
-    for (auto it = entries_.cbegin(); it != entries_.cend(); ++it)
-        file[it.key().toStdString()] = Json::array({it->version, it->data});
-    return file.dump();
+    // Written piece by piece: a notebook has tens of thousands of records, and a JSON list is read back in one
+    // pass (an object's keys would each be looked up among those before).
+    std::string text = "[";
+    bool first = true;
+    for (auto it = entries_.cbegin(); it != entries_.cend(); ++it) {
+        if (!first)
+            text += ',';
+        first = false;
+        text += '[';
+        text += Json(it.key().toStdString()).dump();
+        text += ',';
+        text += std::to_string(it->version);
+        text += ',';
+        text += it->data.dump();
+        text += ']';
+    }
+    text += ']';
+    return text;
 }

@@ -35,7 +35,7 @@ public:
     static QString pathBeside(const QString& stateFile);
     // Reads the file; a missing file gives no bases. Throws std::runtime_error for a damaged one.
     void load(const QString& path);
-    // The file's text: {"<record id>": [version, data], ...}, compact.
+    // The file's text: [["<record id>", version, data], ...], compact.
     std::string encoded() const;
     // Whether something changed since the file was last written or read.
     bool changed() const { return changed_; }

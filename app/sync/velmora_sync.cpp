@@ -22,8 +22,13 @@ namespace {
 std::string utf8(const QString& s) {
     return s.toStdString();
 }
-QString text(const Json& j) {
-    return QString::fromStdString(j.get_ref<const std::string&>());
+// The state file is read as a plain JSON object: an ordered one looks every key up among those before it, which
+// for the meta of tens of thousands of records took seconds at start-up. Meta entries then come back in id
+// order, which nothing depends on.
+using PlainJson = nlohmann::json;
+
+template <class J> QString text(const J& j) {
+    return QString::fromStdString(j.template get_ref<const std::string&>());
 }
 
 class StateFileError : public std::runtime_error {
@@ -31,7 +36,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::optional<QString> optionalText(const Json& state, const char* key) {
+template <class J> std::optional<QString> optionalText(const J& state, const char* key) {
     const auto it = state.find(key);
     if (it == state.end() || it->is_null())
         return std::nullopt;
@@ -40,17 +45,17 @@ std::optional<QString> optionalText(const Json& state, const char* key) {
     return text(*it);
 }
 
-bool exactlyTrue(const Json& state, const char* key) {
+template <class J> bool exactlyTrue(const J& state, const char* key) {
     const auto it = state.find(key);
-    return it != state.end() && it->is_boolean() && it->get<bool>();
+    return it != state.end() && it->is_boolean() && it->template get<bool>();
 }
 
-qint64 truncatedNumber(const Json& value, const char* what) {
+template <class J> qint64 truncatedNumber(const J& value, const char* what) {
     if (!value.is_number())
         throw StateFileError(std::string(what) + " is not a number");
     if (value.is_number_float())
-        return static_cast<qint64>(std::trunc(value.get<double>()));
-    return value.get<qint64>();
+        return static_cast<qint64>(std::trunc(value.template get<double>()));
+    return value.template get<qint64>();
 }
 
 } // namespace
@@ -75,7 +80,7 @@ void VelmoraSync::load() {
         if (!f.open(QIODevice::ReadOnly))
             throw StateFileError(utf8(f.errorString()));
         const QByteArray bytes = f.readAll();
-        const Json state = Json::parse(bytes.constBegin(), bytes.constEnd());
+        const PlainJson state = PlainJson::parse(bytes.constBegin(), bytes.constEnd());
         if (!state.is_object())
             throw StateFileError("the file does not hold an object");
 
@@ -148,8 +153,12 @@ void VelmoraSync::save() {
         state["cursor"] = cursor;
         state["mergeOnFirstSync"] = mergeOnFirstSync;
         Json metaJson = Json::object();
+        // The ids are unique already: each entry is appended without looking for its key among those before
+        // (an ordered object's lookup is linear, which made saving a large notebook's state take seconds).
+        auto& entries = static_cast<Json::object_t::Container&>(metaJson.get_ref<Json::object_t&>());
+        entries.reserve(meta.size());
         for (const auto& [id, entry] : meta)
-            metaJson[utf8(id)] = Json::array({entry.version, utf8(entry.hash), utf8(entry.kind)});
+            entries.emplace_back(utf8(id), Json::array({entry.version, utf8(entry.hash), utf8(entry.kind)}));
         state["meta"] = std::move(metaJson);
         state["epoch"] = utf8(epoch);
         const std::string encoded = state.dump();

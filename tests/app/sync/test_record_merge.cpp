@@ -183,7 +183,7 @@ private slots:
 
         // Entries of another shape are left out; a file that is not JSON is an error.
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(R"({"a":[1,{"x":1}],"b":[1],"c":["1",{}],"d":[2,[1]]})");
+        f.write(R"([["a",1,{"x":1}],["b",1],["c","1",{}],["d",2,[1]],{"e":1}])");
         f.close();
         loaded.load(path);
         QCOMPARE(loaded.size(), 1u);
