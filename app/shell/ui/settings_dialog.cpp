@@ -15,6 +15,7 @@
 #include "settings/settings_texts.h"
 #include "shell/ui/switch_button.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -200,6 +202,8 @@ void SettingsDialog::build() {
     for (const WorldCurrency& c : worldCurrencies())
         currency_->addItem(QString(), c.code);
     new ChooseFromListOnly(currency_, bodyScroll());
+    // Items drawn in the list's direction (the default look of a styled picker draws every item left to right).
+    currency_->setItemDelegate(new QStyledItemDelegate(currency_));
     layout->addWidget(currency_);
     layout->addWidget(divider(column));
 
@@ -318,11 +322,20 @@ void SettingsDialog::refresh() {
     currencyLabel_->setText(texts::currencyLabel().in(english));
     const auto& table = worldCurrencies();
     for (int i = 0; i < int(table.size()); ++i) {
-        const QString item = table[i].symbol + QStringLiteral("  ") + (english ? table[i].nameEn : table[i].nameAr);
+        // An invisible mark of the interface's direction leads, so a symbol written in the other script ("ر.ق" in
+        // English, "CHF" in Arabic) still stands first in reading order; in Arabic the symbol is kept whole ("C$").
+        const QString item = english
+                                 ? QChar(0x200E) + table[i].symbol + QStringLiteral("  ") + table[i].nameEn
+                                 : QChar(0x200F) + ltrIsolate(table[i].symbol) + QStringLiteral("  ") + table[i].nameAr;
         if (currency_->itemText(i) != item)
             currency_->setItemText(i, item);
     }
     currency_->setCurrentIndex(currency_->findData(data.defaultCurrency->code));
+    // A picker's list opens in a window of its own, which does not take the dialog's direction by itself.
+    for (QComboBox* picker : {currency_, provider_}) {
+        picker->view()->window()->setLayoutDirection(state_.dir());
+        picker->view()->setLayoutDirection(state_.dir());
+    }
 
     autoStartLabel_->setText(texts::autoStartLabel().in(english));
     autoStart_->setChecked(data.autoStart);

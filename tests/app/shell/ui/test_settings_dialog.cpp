@@ -132,7 +132,8 @@ private slots:
         QVERIFY(dialog->title().endsWith(QStringLiteral("Planner & AI Settings")));
         QCOMPARE(dialog->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(dialog->currencyPicker()->count(), 24);
-        QCOMPARE(dialog->currencyPicker()->itemText(0), QStringLiteral("$  US Dollar (USD)"));
+        // Symbol, two spaces, name; led by a left-to-right mark so "ر.ق  Qatari Riyal" keeps its order.
+        QCOMPARE(dialog->currencyPicker()->itemText(0), QStringLiteral("\u200E$  US Dollar (USD)"));
         QCOMPARE(dialog->closeButton()->text(), QStringLiteral("Save && Close")); // shown as "Save & Close"
         QVERIFY(!dialog->deleteButton()->isVisible());                            // not signed in
         dialog->closeButton()->click();
@@ -145,10 +146,15 @@ private slots:
         QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(dialog->weekButtons()->checkedId(), 0); // Saturday
         QCOMPARE(dialog->weekButtons()->button(0)->text(), QStringLiteral("السبت"));
+        // The currency list opens right to left, each item led by a right-to-left mark ("CHF" stays after the
+        // name's start).
+        QCOMPARE(dialog->currencyPicker()->view()->window()->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(dialog->currencyPicker()->itemText(0), QStringLiteral("\u200F\u2066$\u2069  الدولار الأمريكي (USD)"));
         dialog->languageButtons()->button(1)->click();
         QVERIFY(s.state().isEnglish());
         QCOMPARE(dialog->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(dialog->weekButtons()->checkedId(), 1); // Sunday
+        QCOMPARE(dialog->currencyPicker()->view()->window()->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(dialog->weekButtons()->button(1)->text(), QStringLiteral("Sunday"));
         QVERIFY(!s.state().data().weekStart);
 
