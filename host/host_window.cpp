@@ -3,10 +3,12 @@
 #include "host_tray.h"
 #include "placement_store.h"
 #include "platform/autostart.h"
+#include "platform/first_frame_backdrop.h"
 #include "window_channel.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QSessionManager>
 #include <QVBoxLayout>
@@ -65,9 +67,31 @@ void HostWindow::showFirstFrame(bool startInTray) {
     // drawing also fills the caches that the real first paint then reuses.
     if (layout())
         layout()->activate();
-    content_->grab();
-    if (!startInTray)
-        showFromTray();
+    const qreal ratio = devicePixelRatioF();
+    QImage frame((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+    frame.setDevicePixelRatio(ratio);
+    render(&frame);
+    if (startInTray)
+        return;
+    // A window restored maximised gets its size from the window manager: a picture of another size would not
+    // fit it, so it opens as before (painted on its first expose).
+    if (!restoreMaximized_ && first_frame_backdrop::set(*this, frame)) {
+        windowHandle()->installEventFilter(this);
+        backdropSet_ = true;
+    }
+    showFromTray();
+}
+
+bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The first expose paints the window; once that paint has gone out, the picture behind it goes.
+    if (backdropSet_ && watched == windowHandle() && event->type() == QEvent::Expose) {
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            backdropSet_ = false;
+            first_frame_backdrop::clear(*this);
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HostWindow::showFromTray() {

@@ -16,7 +16,8 @@ class BinaryMessenger;
 
 // The program's only top-level window: frameless, its whole area the app's root widget, which draws
 // its own caption, window buttons and resize grips. It opens at the saved placement (or centred),
-// is shown only once the app's first frame has been drawn, hides to the tray instead of closing,
+// is shown only once the app's first frame has been drawn (and, on X11, with that frame already in
+// it: platform/first_frame_backdrop.h), hides to the tray instead of closing,
 // keeps the app told whether it is maximised, and saves its placement when a move or resize ends,
 // before hiding and before quitting (never while hidden).
 class HostWindow final : public QWidget, public WindowOps {
@@ -62,6 +63,7 @@ signals:
     void finished();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -78,4 +80,5 @@ private:
     bool quitting_ = false;
     bool restoreMaximized_ = false;
     bool lastMaximized_ = false;
+    bool backdropSet_ = false; // the first frame's picture is the window's background until its first paint
 };

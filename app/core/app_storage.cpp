@@ -23,6 +23,8 @@ struct State {
     quint64 expectedGeneration = 0; // changes whenever expected does
     quint64 savedRevision = 0;      // NotebookData revision whose text is expected
     quint64 savedGeneration = 0;
+    const void* pendingOwner = nullptr;
+    std::function<void()> pendingSave; // setPendingSave
 
     // Shared with the save thread.
     std::mutex mutex;
@@ -37,8 +39,10 @@ State& state() {
     return s;
 }
 
-// Every change of the file other than a background save starts with the background saves finished.
+// Every change of the file other than a background save starts with the pending save handed over and the
+// background saves finished.
 void finishBackgroundSaves() {
+    AppStorage::runPendingSave();
     state().saves.waitUntilIdle();
 }
 
@@ -166,6 +170,7 @@ bool AppStorage::save(std::shared_ptr<const std::string> text) {
 }
 
 bool AppStorage::saveInBackground(std::shared_ptr<const std::string> text) {
+    runPendingSave(); // handed over before this text, so never written after it
     State& s = state();
     if (!s.file)
         return false;
@@ -191,6 +196,31 @@ bool AppStorage::saveInBackground(std::shared_ptr<const std::string> text) {
 
 void AppStorage::waitForSaves() {
     finishBackgroundSaves();
+}
+
+void AppStorage::setPendingSave(const void* owner, std::function<void()> save) {
+    runPendingSave(); // an older one (another owner's) is not lost
+    State& s = state();
+    s.pendingOwner = owner;
+    s.pendingSave = std::move(save);
+}
+
+void AppStorage::runPendingSave() {
+    State& s = state();
+    if (!s.pendingSave)
+        return;
+    const std::function<void()> save = std::move(s.pendingSave);
+    s.pendingSave = nullptr;
+    s.pendingOwner = nullptr;
+    save();
+}
+
+void AppStorage::dropPendingSave(const void* owner) {
+    State& s = state();
+    if (s.pendingOwner != owner)
+        return;
+    s.pendingSave = nullptr;
+    s.pendingOwner = nullptr;
 }
 
 bool AppStorage::save(const nlohmann::ordered_json& document) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,8 +45,18 @@ public:
     // newest is written after it. A failed background save is reported on the debug output, and the next save
     // writes again. A kill at any moment leaves the last or the previous complete document.
     static bool saveInBackground(std::shared_ptr<const std::string> text);
-    // Blocks until every background save has run (before a quit, and before tests read the file).
+    // Blocks until every background save has run (before a quit, and before tests read the file). A pending save
+    // runs first.
     static void waitForSaves();
+
+    // A save put off to a better moment: the notebook's first save at start waits until the first frame is on the
+    // screen (the loaded text is on the disk already, so nothing is at stake meanwhile). It runs at
+    // runPendingSave(), and before anything else the storage does with the file (every save and wait, reload,
+    // damaged copy, emptying), so nothing can overtake it. One at a time: a newer one replaces it. owner names it
+    // for dropPendingSave, which forgets it unrun (its owner is going, or saved by other means).
+    static void setPendingSave(const void* owner, std::function<void()> save);
+    static void runPendingSave();
+    static void dropPendingSave(const void* owner);
 
     // Encodes and saves data, unless data.revision is the revision this function last saved and nothing
     // else wrote the file since: the caller must touch() data on every change of saved data. Only the pieces

@@ -58,7 +58,7 @@ void loadDays(OrderedMap<QString, List>& days, const V& member, const char* name
             memberError(name, std::string(day).c_str(), "list", value.kind());
         List list;
         value.forEachElement([&](const V& e) { list.push_back(read(e)); });
-        days.insertOrAssign(record_reader::toQString(day), std::move(list));
+        days.insertOrAssign(record_reader::TextPool::text(day), std::move(list));
     });
 }
 
@@ -98,6 +98,7 @@ template <class V, class List, class Read> void appendAll(List& list, const V& m
 template <class V> void loadDocument(NotebookData& d, const V& root) {
     if (root.kind() != JsonKind::Object)
         return;
+    const record_reader::TextPool pool; // repeated values share one text
     Slot<V> settings, tasks, appointments, rates, savings, accounts, transactions, installments;
     root.forEachMember([&](std::string_view k, const V& v) {
         if (k == "settings")

@@ -18,8 +18,10 @@
 namespace notebook {
 
 struct Piece {
-    quint64 stamp = 0;     // a value no piece of any notebook had before; changes when the piece is found changed
-    std::string text;      // the piece as the document writes it, made at textStamp
+    quint64 stamp = 0; // a value no piece of any notebook had before; changes when the piece is found changed
+    // Where the piece's text lies in the notebook's last document (document()), made at textStamp: the document
+    // is the only copy of the text, so an unchanged piece is copied from one document into the next.
+    std::size_t textAt = 0, textSize = 0;
     quint64 textStamp = 0; // 0: no text yet
 };
 
@@ -54,7 +56,8 @@ public:
     // changed since their text was made are encoded again. Byte for byte what toJson(data) gives. changed
     // tells whether the text may differ from the one the previous call returned.
     std::shared_ptr<const std::string> document(const NotebookData& data, bool* changed = nullptr);
-    // Keeps text, equal to the last document, in its place: one copy in memory where the storage holds the same.
+    // Keeps text, equal to the last document byte for byte (the pieces' places stay true), in its place: one copy
+    // in memory where the storage holds the same.
     void shareDocument(std::shared_ptr<const std::string> text) { document_ = std::move(text); }
 
 private:

@@ -423,46 +423,43 @@ template <class Pieces> void writeDocument(Writer& w, const NotebookData& d, Pie
     w.raw('}');
 }
 
-// Writes each piece from its cached text, encoding first the pieces whose text is older than the piece.
+// Writes each piece from its text in the previous document, encoding again only the pieces that changed since
+// that text was made, and notes where each piece now lies in the new document.
 struct CachedPieces {
-    const NotebookPieces& pieces;
+    Writer& w;
+    const std::string& out;      // the new document, being written through w
+    const std::string* previous; // the document the pieces' places refer to, or null
 
-    static void refresh(Piece& piece, const std::function<void(Writer&)>& write) {
-        if (piece.textStamp == piece.stamp)
-            return;
-        piece.text.clear();
-        Writer w(piece.text);
-        write(w);
+    void write(Piece& piece, const std::function<void(Writer&)>& encode) {
+        const std::size_t at = out.size();
+        if (previous && piece.textStamp == piece.stamp && piece.textAt + piece.textSize <= previous->size())
+            w.raw(std::string_view(*previous).substr(piece.textAt, piece.textSize));
+        else
+            encode(w);
         piece.textStamp = piece.stamp;
+        piece.textAt = at;
+        piece.textSize = out.size() - at;
     }
 
-    void taskDay(Writer& w, std::size_t i, const QString& day, const TaskList& list) {
-        Piece& piece = *pieces.taskDays()[i];
-        refresh(piece, [&](Writer& pw) { text::writeTaskDay(pw, day, list); });
-        w.raw(piece.text);
+    void taskDay(Writer&, std::size_t i, const QString& day, const TaskList& list) {
+        write(*pieces.taskDays()[i], [&](Writer& pw) { text::writeTaskDay(pw, day, list); });
     }
-    void appointmentDay(Writer& w, std::size_t i, const QString& day, const AppointmentList& list) {
-        Piece& piece = *pieces.appointmentDays()[i];
-        refresh(piece, [&](Writer& pw) { text::writeAppointmentDay(pw, day, list); });
-        w.raw(piece.text);
+    void appointmentDay(Writer&, std::size_t i, const QString& day, const AppointmentList& list) {
+        write(*pieces.appointmentDays()[i], [&](Writer& pw) { text::writeAppointmentDay(pw, day, list); });
     }
-    void account(Writer& w, std::size_t i, const WalletAccount& a) {
-        Piece& piece = *pieces.accounts()[i];
-        refresh(piece, [&](Writer& pw) { writeAccount(pw, a, 2); });
-        w.raw(piece.text);
+    void account(Writer&, std::size_t i, const WalletAccount& a) {
+        write(*pieces.accounts()[i], [&](Writer& pw) { writeAccount(pw, a, 2); });
     }
-    void transaction(Writer& w, std::size_t i, const WalletTransaction& t) {
-        Piece& piece = *pieces.transactions()[i];
-        refresh(piece, [&](Writer& pw) { writeTransaction(pw, t, 2); });
-        w.raw(piece.text);
+    void transaction(Writer&, std::size_t i, const WalletTransaction& t) {
+        write(*pieces.transactions()[i], [&](Writer& pw) { writeTransaction(pw, t, 2); });
     }
-    void plan(Writer& w, std::size_t i, const InstallmentPlan& p) {
-        Piece& piece = *pieces.plans()[i];
-        refresh(piece, [&](Writer& pw) { writePlan(pw, p, 2); });
-        w.raw(piece.text);
+    void plan(Writer&, std::size_t i, const InstallmentPlan& p) {
+        write(*pieces.plans()[i], [&](Writer& pw) { writePlan(pw, p, 2); });
     }
-    void rates(Writer& w, const NotebookData& d) { text::writeRates(w, d); }
-    void savings(Writer& w, const NotebookData& d) { text::writeSavings(w, d); }
+    void rates(Writer& pw, const NotebookData& d) { text::writeRates(pw, d); }
+    void savings(Writer& pw, const NotebookData& d) { text::writeSavings(pw, d); }
+
+    const NotebookPieces& pieces;
 };
 
 } // namespace
@@ -491,7 +488,7 @@ std::shared_ptr<const std::string> NotebookPieces::document(const NotebookData& 
     auto out = std::make_shared<std::string>();
     out->reserve(document_ ? document_->size() + document_->size() / 8 : 4096);
     Writer w(*out);
-    CachedPieces cached{*this};
+    CachedPieces cached{w, *out, document_.get(), *this};
     writeDocument(w, data, cached);
     document_ = std::move(out);
     documentAt_ = lastChange_;

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace record_reader {
 
@@ -23,6 +25,43 @@ namespace record_reader {
 inline QString toQString(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
+
+// A notebook repeats a few values in many places: the four priorities, the 24 hour rows, day keys, dates, account
+// names, currency symbols, transaction types. While a TextPool is open on a thread, those fields are read into one
+// shared text per distinct value (Qt's texts are copy-on-write, so changing one record never reaches another): a
+// ten-year notebook then holds a few thousand such texts instead of ~100,000, which saves memory and allocations.
+// Titles and ids, which rarely repeat, are read as they are.
+class TextPool {
+public:
+    TextPool() : outer_(current()) { current() = this; }
+    ~TextPool() { current() = outer_; }
+    TextPool(const TextPool&) = delete;
+    TextPool& operator=(const TextPool&) = delete;
+
+    // s as a text: the pool's shared one when a pool is open on this thread, a new one otherwise.
+    static QString text(std::string_view s) {
+        TextPool* pool = current();
+        if (!pool)
+            return toQString(s);
+        const auto it = pool->texts_.find(s);
+        if (it != pool->texts_.end())
+            return it->second;
+        return pool->texts_.emplace(std::string(s), toQString(s)).first->second;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    static TextPool*& current() {
+        static thread_local TextPool* pool = nullptr;
+        return pool;
+    }
+
+    TextPool* outer_;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
+};
 
 // Member slots filled in one pass over an object; a repeated key keeps its last value, as JSON readers do.
 template <class V> using Slot = std::optional<V>;
@@ -45,6 +84,23 @@ template <class V> std::optional<QString> optionalText(const Slot<V>& s, const c
     if (s->kind() != JsonKind::String)
         typeError(record, key, "text", s->kind());
     return toQString(s->string());
+}
+
+// The same for the fields whose values repeat (TextPool).
+template <class V> QString requiredSharedText(const Slot<V>& s, const char* record, const char* key) {
+    if (!s)
+        typeError(record, key, "text", JsonKind::Null);
+    if (s->kind() != JsonKind::String)
+        typeError(record, key, "text", s->kind());
+    return TextPool::text(s->string());
+}
+
+template <class V> std::optional<QString> optionalSharedText(const Slot<V>& s, const char* record, const char* key) {
+    if (isAbsentOrNull(s))
+        return std::nullopt;
+    if (s->kind() != JsonKind::String)
+        typeError(record, key, "text", s->kind());
+    return TextPool::text(s->string());
 }
 
 template <class V> double numberValue(const V& v) {
@@ -130,7 +186,7 @@ template <class V> std::unique_ptr<TaskItem> readTask(const V& json) {
             doneKey = v;
     });
     QString titleText = requiredText(title, "TaskItem", "title");
-    QString priorityText = requiredText(priority, "TaskItem", "priority");
+    QString priorityText = requiredSharedText(priority, "TaskItem", "priority");
     TaskList inside;
     if (!isAbsentOrNull(subtasks)) {
         if (subtasks->kind() != JsonKind::Array)
@@ -141,7 +197,7 @@ template <class V> std::unique_ptr<TaskItem> readTask(const V& json) {
     return std::make_unique<TaskItem>(
         std::move(titleText), std::move(priorityText),
         idText ? std::move(idText) : std::optional<QString>(newItemId(QStringLiteral("t"))), exactlyTrue(isDone),
-        std::move(inside), optionalText(doneKey, "TaskItem", "doneKey"));
+        std::move(inside), optionalSharedText(doneKey, "TaskItem", "doneKey"));
 }
 
 template <class V> std::unique_ptr<AppointmentItem> readAppointment(const V& json) {
@@ -165,12 +221,12 @@ template <class V> std::unique_ptr<AppointmentItem> readAppointment(const V& jso
     });
     const char* r = "AppointmentItem";
     QString titleText = requiredText(title, r, "title");
-    QString slotText = requiredText(hourSlot, r, "hourSlot");
+    QString slotText = requiredSharedText(hourSlot, r, "hourSlot");
     std::optional<QString> idText = optionalText(id, r, "id");
     return std::make_unique<AppointmentItem>(
         std::move(titleText), std::move(slotText), optionalInt(level, r, "level").value_or(1),
         idText ? std::move(idText) : std::optional<QString>(newItemId(QStringLiteral("a"))),
-        optionalText(planId, r, "planId"), optionalInt(paymentIndex, r, "paymentIndex"),
+        optionalSharedText(planId, r, "planId"), optionalInt(paymentIndex, r, "paymentIndex"),
         optionalInt(minute, r, "minute").value_or(0));
 }
 
@@ -227,10 +283,10 @@ template <class V> std::unique_ptr<WalletTransaction> readTransaction(const V& j
     });
     const char* r = "WalletTransaction";
     QString titleText = requiredText(title, r, "title");
-    QString typeText = requiredText(type, r, "type");
-    QString accountText = requiredText(accountName, r, "accountName");
-    QString symbolText = requiredText(symbol, r, "symbol");
-    QString dateText = requiredText(date, r, "date");
+    QString typeText = requiredSharedText(type, r, "type");
+    QString accountText = requiredSharedText(accountName, r, "accountName");
+    QString symbolText = requiredSharedText(symbol, r, "symbol");
+    QString dateText = requiredSharedText(date, r, "date");
     std::optional<QString> idText = optionalText(id, r, "id");
     const double value = requiredNumber(amount, r, "amount");
     // Legacy schedule lines never count, whatever the key holds: true is never written, so reading them any
@@ -239,8 +295,8 @@ template <class V> std::unique_ptr<WalletTransaction> readTransaction(const V& j
     auto tx = std::make_unique<WalletTransaction>(
         std::move(accountText), value, std::move(dateText), exactlyTrue(isExpense), std::move(symbolText),
         std::move(titleText), std::move(typeText), idText ? std::move(idText) : std::optional<QString>(newTxId()),
-        counts, optionalText(toRef, r, "toRef"), optionalNumber(toAmount, r, "toAmount"),
-        optionalText(toSymbol, r, "toSymbol"));
+        counts, optionalSharedText(toRef, r, "toRef"), optionalNumber(toAmount, r, "toAmount"),
+        optionalSharedText(toSymbol, r, "toSymbol"));
     return tx;
 }
 
@@ -281,7 +337,7 @@ template <class V> std::unique_ptr<InstallmentPlan> readPlan(const V& json) {
     const char* r = "InstallmentPlan";
     QString idText = requiredText(id, r, "id");
     QString titleText = requiredText(title, r, "title");
-    QString accountText = requiredText(accountName, r, "accountName");
+    QString accountText = requiredSharedText(accountName, r, "accountName");
     const double total = requiredNumber(totalAmount, r, "totalAmount");
     if (!payments)
         typeError(r, "payments", "list", JsonKind::Null);

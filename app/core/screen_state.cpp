@@ -33,7 +33,7 @@ bool TarnwickScreenState::isEnglish() const {
     return data_->isEnglish;
 }
 
-void TarnwickScreenState::initState() {
+void TarnwickScreenState::initState(FirstSave firstSave) {
     if (initialised_)
         return;
     initialised_ = true;
@@ -65,7 +65,19 @@ void TarnwickScreenState::initState() {
     connect(clockTimer_, &QTimer::timeout, this, &TarnwickScreenState::tick);
     clockTimer_->start();
 
-    persist();
+    if (firstSave == FirstSave::Now) {
+        persist();
+        return;
+    }
+    // The same save as persist() here, when it runs: the sync engine is not attached yet at this point.
+    state_persistence::saveLater(this, [this] {
+        if (!suspendPersist)
+            state_persistence::save(*data_);
+    });
+}
+
+void TarnwickScreenState::saveAfterFirstFrame() {
+    state_persistence::runPendingSave();
 }
 
 void TarnwickScreenState::dispose() {
@@ -98,6 +110,7 @@ void TarnwickScreenState::setViewState(const std::function<void()>& mutate) {
 }
 
 void TarnwickScreenState::persist() {
+    state_persistence::dropPendingSave(this); // this save covers the first one, if it is still to run
     if (suspendPersist)
         return;
     state_persistence::save(*data_);

@@ -28,9 +28,15 @@ public:
     explicit TarnwickScreenState(bool isEnglish, QObject* parent = nullptr);
     ~TarnwickScreenState() override;
 
+    // When the first save of initState runs: at once, or once the screen's first frame is on the screen
+    // (saveAfterFirstFrame), so a large notebook appears without waiting for its document to be encoded and
+    // compared. The loaded text is on the disk meanwhile; any change or file operation runs the save first.
+    enum class FirstSave { Now, AfterFirstFrame };
     // Start of the screen: fill from the loaded document, first-run account and savings,
     // the page-turn animation, the clock, the first save. Called once, by the screen widget.
-    void initState();
+    void initState(FirstSave firstSave = FirstSave::Now);
+    // Runs the first save that initState put off (nothing when it ran already).
+    void saveAfterFirstFrame();
     // End of the screen: a last save (unless suspended), timers stopped. Called once.
     void dispose();
 

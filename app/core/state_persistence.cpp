@@ -30,4 +30,16 @@ void finishSaves() {
     AppStorage::waitForSaves();
 }
 
+void saveLater(const void* owner, std::function<void()> save) {
+    AppStorage::setPendingSave(owner, std::move(save));
+}
+
+void runPendingSave() {
+    AppStorage::runPendingSave();
+}
+
+void dropPendingSave(const void* owner) {
+    AppStorage::dropPendingSave(owner);
+}
+
 } // namespace state_persistence

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 struct NotebookData;
 
 // The screen state's link to the document file: what it reads at start and writes after each change.
@@ -16,4 +18,8 @@ void save(const NotebookData& data);
 bool saveNow(const NotebookData& data);
 // Blocks until the saves handed over have reached the disk.
 void finishSaves();
+// A save put off until runPendingSave(), or until the storage next touches the file (AppStorage::setPendingSave).
+void saveLater(const void* owner, std::function<void()> save);
+void runPendingSave();
+void dropPendingSave(const void* owner);
 } // namespace state_persistence

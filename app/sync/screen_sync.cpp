@@ -34,8 +34,9 @@ ScreenSync::ScreenSync(Screen screen, VelmoraSync& sync, Views views, QObject* p
     tick_->start();
     sync.sync();
     [](QPointer<ScreenSync> self, QPointer<VelmoraSync> engine) -> QCoro::Task<> {
-        if (engine)
-            co_await engine->refreshProfile();
+        if (!engine || !engine->signedIn())
+            co_return; // no profile to show: the screen, still being built, is not redrawn
+        co_await engine->refreshProfile();
         if (self && !self->detached_ && self->screen_.redraw)
             self->screen_.redraw();
     }(this, &sync);

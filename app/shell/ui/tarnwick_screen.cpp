@@ -11,6 +11,7 @@
 #include "planner/date_text.h"
 #include "planner/ui/planner_spread.h"
 #include "planner/ui/schedule_page.h"
+#include "platform/free_memory.h"
 #include "shell/background_work.h"
 #include "shell/ui/frame_hooks.h"
 #include "shell/ui/notebook_screen_factory.h"
@@ -27,8 +28,10 @@
 #include <QVariantAnimation>
 
 namespace {
-constexpr int kBackgroundWorkWithoutFrameMs = 1000;
-}
+// A screen that is not shown (started hidden in the tray) does what waits for its first frame this long after it
+// was made.
+constexpr int kFirstFrameWaitMs = 1000;
+} // namespace
 
 QWidget* createNotebookScreen(bool isEnglish) {
     auto* screen = new TarnwickScreen(isEnglish);
@@ -40,7 +43,11 @@ TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
     : QWidget(parent), state_(new TarnwickScreenState(isEnglish, this)) {
     setObjectName(QStringLiteral("notebookScreen"));
     setLayoutDirection(Qt::LeftToRight); // the frame never mirrors
-    state_->initState();
+    state_->initState(TarnwickScreenState::FirstSave::AfterFirstFrame);
+    QTimer::singleShot(kFirstFrameWaitMs, this, [this] {
+        if (firstFramePending_)
+            afterFirstFrame();
+    });
     window_bridge::screenStarted(*state_);
 
     header_ = new HeaderBar(this);
@@ -129,14 +136,18 @@ void TarnwickScreen::ensureWalletSpread() {
 
 void TarnwickScreen::startBackgroundWorkAfterFirstFrame() {
     backgroundWorkPending_ = true;
-    QTimer::singleShot(kBackgroundWorkWithoutFrameMs, this, &TarnwickScreen::startPendingBackgroundWork);
+    if (!firstFramePending_)
+        afterFirstFrame();
 }
 
-void TarnwickScreen::startPendingBackgroundWork() {
-    if (!backgroundWorkPending_)
-        return;
-    backgroundWorkPending_ = false;
-    shell::startBackgroundWork(*state_);
+void TarnwickScreen::afterFirstFrame() {
+    firstFramePending_ = false;
+    state_->saveAfterFirstFrame();
+    platform::releaseFreedMemory(); // what reading and comparing the document at start used and let go
+    if (backgroundWorkPending_) {
+        backgroundWorkPending_ = false;
+        shell::startBackgroundWork(*state_);
+    }
 }
 
 void TarnwickScreen::connectReminders() {
@@ -223,6 +234,11 @@ void TarnwickScreen::refreshTurn() {
 void TarnwickScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), paperTheme(state_->data().paperTheme).desk);
-    if (backgroundWorkPending_) // after this frame reaches the screen
-        QTimer::singleShot(0, this, &TarnwickScreen::startPendingBackgroundWork);
+    // A paint of the shown screen (not a picture taken while hidden): what waits for the first frame runs once this
+    // frame has reached the screen.
+    if (firstFramePending_ && isVisible())
+        QTimer::singleShot(0, this, [this] {
+            if (firstFramePending_)
+                afterFirstFrame();
+        });
 }

@@ -33,8 +33,9 @@ public:
     PageTurnEffect* pageTurnEffect() const { return turnEffect_; }
     // The spread being shown (the planner's or the wallet's).
     QWidget* currentSpread() const;
-    // Starts the screen's background work (shell/background_work.h) once its first frame is drawn, so nothing
-    // touches the state before the user sees the notebook; a screen that is not shown starts it a moment later.
+    // Starts the screen's background work (shell/background_work.h) once its first frame is on the screen, so
+    // nothing touches the state before the user sees the notebook; a screen that is not shown starts it a moment
+    // later. The screen's first save waits for the same moment (TarnwickScreenState::FirstSave).
     void startBackgroundWorkAfterFirstFrame();
 
 protected:
@@ -48,7 +49,7 @@ private:
     void onMenuEntry(SideMenu::Entry entry);
     void selectSpread(int index);
     void ensureWalletSpread();
-    void startPendingBackgroundWork();
+    void afterFirstFrame();
 
     TarnwickScreenState* state_;
     HeaderBar* header_;
@@ -61,4 +62,5 @@ private:
     SideMenu* menu_;
     bool walletBuilt_ = false;
     bool backgroundWorkPending_ = false;
+    bool firstFramePending_ = true;
 };

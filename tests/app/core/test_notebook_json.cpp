@@ -305,6 +305,43 @@ private slots:
         QCOMPARE(notebook::Document::parse(document.toStdString())->savedEnglish(), expected);
     }
 
+    // Values a notebook repeats (priorities, hour rows, day keys, dates, account names, symbols, types) are read
+    // into one shared text each, to keep a large notebook small in memory; an edit of one record stays in that
+    // record, and the document reads back byte for byte.
+    void repeatedValuesShareOneTextAndEditsStayApart() {
+        NotebookData made;
+        for (const char* title : {"first", "second"}) {
+            made.tasks[QStringLiteral("2026-1-9")].push_back(
+                std::make_unique<TaskItem>(QString::fromUtf8(title), QStringLiteral("🔥")));
+            made.appointments[QStringLiteral("2026-1-9")].push_back(
+                std::make_unique<AppointmentItem>(QString::fromUtf8(title), QStringLiteral("09:00 AM"), 1));
+            made.transactions.push_back(std::make_unique<WalletTransaction>(
+                QStringLiteral("Cash"), 5.0, QStringLiteral("9/1/2026"), true, QStringLiteral("$"),
+                QString::fromUtf8(title), QStringLiteral("Expense")));
+        }
+        const std::string text = notebook::toJson(made);
+        NotebookData data = loadText(text);
+        QCOMPARE(notebook::toJson(data), text);
+
+        const TaskList& tasks = *data.tasks.find(QStringLiteral("2026-1-9"));
+        const AppointmentList& appointments = *data.appointments.find(QStringLiteral("2026-1-9"));
+        const auto& [tx1, tx2] = std::tie(*data.transactions[0], *data.transactions[1]);
+        QVERIFY(tasks[0]->priority.isSharedWith(tasks[1]->priority));
+        QVERIFY(appointments[0]->hourSlot.isSharedWith(appointments[1]->hourSlot));
+        QVERIFY(tx1.date.isSharedWith(tx2.date));
+        QVERIFY(tx1.accountName.isSharedWith(tx2.accountName));
+        QVERIFY(tx1.symbol.isSharedWith(tx2.symbol));
+        QVERIFY(tx1.type.isSharedWith(tx2.type));
+        QVERIFY(data.tasks.begin()->first.isSharedWith(data.appointments.begin()->first)); // the day key
+        QVERIFY(!tasks[0]->title.isSharedWith(tasks[1]->title));                           // titles as they are
+
+        tasks[1]->priority[0] = QLatin1Char('x');
+        tx2.date.replace(0, 1, QStringLiteral("8"));
+        QCOMPARE(tasks[0]->priority, QStringLiteral("🔥"));
+        QCOMPARE(tx1.date, QStringLiteral("9/1/2026"));
+        QCOMPARE(tx2.date, QStringLiteral("8/1/2026"));
+    }
+
     void treeIsReleasedAfterLoadAndParsedAgainWhenNeeded() {
         const auto doc = notebook::Document::parse(std::string(R"({"accounts":[{"id":"a","name":"n","balance":1}]})"));
         NotebookData first, second;

@@ -1,5 +1,6 @@
 // What the notebook screen writes to the document: view changes (a page turn, another spread) leave the file
-// alone, a language switch rewrites it at once.
+// alone, a language switch rewrites it at once, and the first save waits for the first frame without ever being
+// lost.
 #include "core/app_storage.h"
 #include "core/clock.h"
 #include "core/notebook_data.h"
@@ -74,6 +75,48 @@ private slots:
         QVERIFY(switched.text != before.text);
         QVERIFY(switched.text.contains("\"isEnglish\": true") || switched.text.contains("\"isEnglish\":true"));
         QVERIFY(switched.modified >= before.modified);
+    }
+
+    // A document whose savings are empty is written back with the dollar entry: once the first frame is on the
+    // screen, or before any other file operation when the screen is never shown.
+    void firstSaveWaitsForTheFirstFrameAndIsNeverLost() {
+        const QString path = *AppStorage::file();
+        const QByteArray stored = R"({"version": 1, "accounts": [{"id": "acc_9", "name": "Cash", "currency": "USD",)"
+                                  R"( "balance": 5.0}], "savings": {}})";
+        const QByteArray written = "\"savings\": {\n  \"USD\": 0.0\n }";
+        auto store = [&] {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(stored);
+            file.close();
+            AppStorage::reload();
+        };
+
+        store();
+        {
+            TarnwickScreen screen(true);
+            QCOMPARE(FileStamp::of(path).text, stored); // nothing before the first frame
+            screen.resize(1366, 788);
+            screen.show();
+            QTRY_VERIFY(FileStamp::of(path).text.contains(written));
+        }
+
+        store();
+        {
+            TarnwickScreen screen(true); // never shown
+            AppStorage::waitForSaves();
+            QVERIFY(FileStamp::of(path).text.contains(written));
+        }
+
+        store();
+        {
+            TarnwickScreen screen(true);
+            screen.state().setState([&] { screen.state().data().paperTheme = 1; }); // a change saves everything
+            AppStorage::waitForSaves();
+            const QByteArray text = FileStamp::of(path).text;
+            QVERIFY(text.contains(written));
+            QVERIFY(text.contains("\"paperTheme\": 1"));
+        }
     }
 };
 
