@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/app_storage.h"
+#include "core/ui/approved_notebook_logo.h"
 #include "shell/ui/app_root.h"
 #include "shell/ui/screen_updates.h"
 #include "shell/ui/settings_frame_hook.h"
@@ -24,6 +25,7 @@ QWidget* startApp(const VelmoraEngineContext& context) {
     app.assetsDir = QString::fromUtf8(context.assetsDir ? context.assetsDir : "");
     for (int i = 0; i < context.argc; ++i)
         app.arguments << QString::fromUtf8(context.argv[i]);
+    ApprovedNotebookLogo::startLoading(); // decoded meanwhile, for the first frame's header
 
     AppStorage::init();
     startSyncEngine(AppStorage::syncFile());

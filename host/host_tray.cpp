@@ -30,11 +30,11 @@ QIcon trayIcon(const QString& iconFile) {
 } // namespace
 
 HostTray::HostTray(const QString& iconFile, QObject* parent)
-    : QObject(parent), menu_(new QMenu), openAction_(menu_->addAction(open_)), icon_(new QSystemTrayIcon(this)) {
+    : QObject(parent), menu_(new QMenu), openAction_(menu_->addAction(open_)), icon_(new QSystemTrayIcon(this)),
+      iconFile_(iconFile) {
     menu_->addSeparator();
     quitAction_ = menu_->addAction(quit_);
     menu_->setDefaultAction(openAction_);
-    icon_->setIcon(trayIcon(iconFile));
     icon_->setContextMenu(menu_);
     connect(openAction_, &QAction::triggered, this, &HostTray::showRequested);
     connect(quitAction_, &QAction::triggered, this, &HostTray::quitRequested);
@@ -51,8 +51,13 @@ HostTray::~HostTray() {
 }
 
 void HostTray::add() {
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        icon_->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    // The image is read only when an icon is shown (reading the logo takes a while; without a notification area
+    // it is never needed).
+    if (icon_->icon().isNull())
+        icon_->setIcon(trayIcon(iconFile_));
+    icon_->show();
 }
 
 void HostTray::remove() {

@@ -21,7 +21,7 @@ public:
     HostTray(const QString& iconFile, QObject* parent = nullptr);
     ~HostTray() override;
 
-    // Shows the icon when the desktop has a notification area.
+    // Shows the icon when the desktop has a notification area (the icon's image is read then).
     void add();
     void remove();
     // The icon is in the notification area (tooltips and balloons are skipped otherwise).
@@ -53,4 +53,5 @@ private:
     QAction* openAction_;
     QAction* quitAction_;
     QSystemTrayIcon* icon_;
+    QString iconFile_;
 };

@@ -38,7 +38,6 @@ HostWindow::HostWindow(QWidget* content, engine::BinaryMessenger& messenger, con
         quitting_ = true;
         savePlacement();
     });
-    tray_->add();
 }
 
 HostWindow::~HostWindow() {
@@ -71,8 +70,10 @@ void HostWindow::showFirstFrame(bool startInTray) {
     QImage frame((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
     frame.setDevicePixelRatio(ratio);
     render(&frame);
-    if (startInTray)
+    if (startInTray) {
+        tray_->add();
         return;
+    }
     // A window restored maximised gets its size from the window manager: a picture of another size would not
     // fit it, so it opens as before (painted on its first expose).
     if (!restoreMaximized_ && first_frame_backdrop::set(*this, frame)) {
@@ -80,6 +81,7 @@ void HostWindow::showFirstFrame(bool startInTray) {
         backdropSet_ = true;
     }
     showFromTray();
+    tray_->add(); // after the window: its icon is not needed for the first frame
 }
 
 bool HostWindow::eventFilter(QObject* watched, QEvent* event) {

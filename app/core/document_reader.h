@@ -7,6 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <exception>
+#include <future>
+#include <optional>
+
 namespace document_reader {
 
 using record_reader::Slot;
@@ -95,7 +99,36 @@ template <class V, class List, class Read> void appendAll(List& list, const V& m
     member.forEachElement([&](const V& e) { list.push_back(read(e)); });
 }
 
-template <class V> void loadDocument(NotebookData& d, const V& root) {
+// What the document's members hold, read apart from the notebook they go into, so that large members can be read
+// on threads of their own. Each part keeps what it read before a failure and the failure itself.
+template <class Result> struct MemberRead {
+    Result value{};
+    std::exception_ptr failure;
+
+    template <class Read> static MemberRead run(Read read) {
+        MemberRead out;
+        try {
+            read(out.value);
+        } catch (...) {
+            out.failure = std::current_exception();
+        }
+        return out;
+    }
+};
+
+struct WalletLists {
+    AccountList accounts;
+    TransactionList transactions;
+    InstallmentList installments;
+    int done = 0; // how many of the three lists were read to the end
+};
+
+// Reads the document into d, member by member in the order of meaning: settings, tasks, appointments, rates,
+// savings, accounts, transactions, installments. A wrong type inside a member throws and ends the load, leaving
+// what was read before (the failing member up to the failing record). In parallel, the tasks, the appointments and
+// the wallet lists are read at once on three threads and put into d in that same order, up to the first failure:
+// the result, and the error, are the same as read one after the other.
+template <class V> void loadDocument(NotebookData& d, const V& root, bool inParallel = false) {
     if (root.kind() != JsonKind::Object)
         return;
     const record_reader::TextPool pool; // repeated values share one text
@@ -121,21 +154,75 @@ template <class V> void loadDocument(NotebookData& d, const V& root) {
     auto is = [](const Slot<V>& s, JsonKind kind) { return s && s->kind() == kind; };
     if (is(settings, JsonKind::Object))
         loadSettings(d, *settings);
+
+    auto readAppointments = [&](OrderedMap<QString, AppointmentList>& days) {
+        std::optional<record_reader::TextPool> threadPool; // a thread of its own has a pool of its own
+        if (inParallel)
+            threadPool.emplace();
+        if (is(appointments, JsonKind::Object))
+            loadDays(days, *appointments, "appointments", [](const V& e) { return record_reader::readAppointment(e); });
+    };
+    auto readWallet = [&](WalletLists& lists) {
+        std::optional<record_reader::TextPool> threadPool;
+        if (inParallel)
+            threadPool.emplace();
+        if (is(accounts, JsonKind::Array))
+            appendAll(lists.accounts, *accounts, [](const V& e) { return record_reader::readAccount(e); });
+        ++lists.done;
+        if (is(transactions, JsonKind::Array))
+            appendAll(lists.transactions, *transactions, [](const V& e) { return record_reader::readTransaction(e); });
+        ++lists.done;
+        if (is(installments, JsonKind::Array))
+            appendAll(lists.installments, *installments, [](const V& e) { return record_reader::readPlan(e); });
+        ++lists.done;
+    };
+    using AppointmentsRead = MemberRead<OrderedMap<QString, AppointmentList>>;
+    using WalletRead = MemberRead<WalletLists>;
+    std::future<AppointmentsRead> appointmentsLater;
+    std::future<WalletRead> walletLater;
+    if (inParallel) {
+        appointmentsLater = std::async(std::launch::async, [&] { return AppointmentsRead::run(readAppointments); });
+        walletLater = std::async(std::launch::async, [&] { return WalletRead::run(readWallet); });
+    }
+    // Whatever happens below, the threads end before the views they read (root's members) go.
+    struct Join {
+        std::future<AppointmentsRead>& a;
+        std::future<WalletRead>& w;
+        ~Join() {
+            if (a.valid())
+                a.wait();
+            if (w.valid())
+                w.wait();
+        }
+    } join{appointmentsLater, walletLater};
+
     if (is(tasks, JsonKind::Object))
         loadDays(d.tasks, *tasks, "tasks", [](const V& e) { return record_reader::readTask(e); });
-    if (is(appointments, JsonKind::Object))
-        loadDays(d.appointments, *appointments, "appointments",
-                 [](const V& e) { return record_reader::readAppointment(e); });
+
+    AppointmentsRead appointmentsRead = inParallel ? appointmentsLater.get() : AppointmentsRead::run(readAppointments);
+    for (auto& [day, list] : appointmentsRead.value)
+        d.appointments.insertOrAssign(day, std::move(list));
+    if (appointmentsRead.failure)
+        std::rethrow_exception(appointmentsRead.failure);
+
     if (is(rates, JsonKind::Object))
         loadRates(d, *rates);
     if (is(savings, JsonKind::Object))
         loadSavings(d, *savings);
-    if (is(accounts, JsonKind::Array))
-        appendAll(d.accounts, *accounts, [](const V& e) { return record_reader::readAccount(e); });
-    if (is(transactions, JsonKind::Array))
-        appendAll(d.transactions, *transactions, [](const V& e) { return record_reader::readTransaction(e); });
-    if (is(installments, JsonKind::Array))
-        appendAll(d.installments, *installments, [](const V& e) { return record_reader::readPlan(e); });
+
+    WalletRead walletRead = inParallel ? walletLater.get() : WalletRead::run(readWallet);
+    WalletLists& lists = walletRead.value;
+    auto moveInto = [](auto& to, auto& from) {
+        for (auto& record : from)
+            to.push_back(std::move(record));
+    };
+    moveInto(d.accounts, lists.accounts);
+    if (lists.done >= 1)
+        moveInto(d.transactions, lists.transactions);
+    if (lists.done >= 2)
+        moveInto(d.installments, lists.installments);
+    if (walletRead.failure)
+        std::rethrow_exception(walletRead.failure);
 }
 
 // Whether a document holds anything the user made: a task or appointment, a transaction, a plan, a second

@@ -70,7 +70,9 @@ void loadFrom(NotebookData& data, const Document& document) {
         const Document& doc;
         ~Release() { doc.releaseTree(); }
     } release{document};
-    document_reader::loadDocument(data, SimdView(document.m_tree->root));
+    // A large document is read on several threads (document_reader::loadDocument); a small one is quicker alone.
+    constexpr std::size_t kParallelFromBytes = 512 * 1024;
+    document_reader::loadDocument(data, SimdView(document.m_tree->root), document.m_text->size() >= kParallelFromBytes);
 }
 
 void loadFrom(NotebookData& data, const nlohmann::ordered_json& document) {

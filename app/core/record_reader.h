@@ -54,10 +54,7 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    static TextPool*& current() {
-        static thread_local TextPool* pool = nullptr;
-        return pool;
-    }
+    static TextPool*& current(); // this thread's open pool (records.cpp)
 
     TextPool* outer_;
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;

@@ -7,15 +7,17 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 using nlohmann::ordered_json;
 
 namespace {
-quint64 g_idCounter = 0;
+// Records may be read on several threads at once (a large document is read in parallel).
+std::atomic<quint64> g_idCounter{0};
 
 QString nextIdSuffix() {
-    return QString::number(Clock::nowEpochMicros()) + QLatin1Char('_') + QString::number(g_idCounter++);
+    return QString::number(Clock::nowEpochMicros()) + QLatin1Char('_') + QString::number(g_idCounter.fetch_add(1));
 }
 
 std::string utf8(const QString& s) {
@@ -27,6 +29,11 @@ double number(double v) {
     return std::isfinite(v) ? v : 0.0;
 }
 } // namespace
+
+record_reader::TextPool*& record_reader::TextPool::current() {
+    static thread_local TextPool* pool = nullptr;
+    return pool;
+}
 
 QString newItemId(const QString& prefix) {
     return prefix + QLatin1Char('_') + nextIdSuffix();

@@ -51,8 +51,8 @@ bool set(QWidget& window, const QImage& frame) {
     if (!geometry || (geometry->depth != 24 && geometry->depth != 32) ||
         !takesQImagePixels(connection, geometry->depth))
         return false;
-    const QImage image = frame.convertToFormat(geometry->depth == 32 ? QImage::Format_ARGB32_Premultiplied
-                                                                     : QImage::Format_RGB32);
+    const QImage image =
+        frame.convertToFormat(geometry->depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     const auto width = static_cast<std::uint16_t>(image.width());
     const auto height = static_cast<std::uint16_t>(image.height());
 

@@ -9,10 +9,13 @@ class ApprovedNotebookLogo final : public QWidget {
     Q_OBJECT
 public:
     explicit ApprovedNotebookLogo(int size, QWidget* parent = nullptr);
+    // Starts reading the image on a thread of its own (the file is large and its pixels take a while to decode),
+    // so it is ready when the first frame is drawn. Call once the assets folder is known (AppContext).
+    static void startLoading();
     // The image, loaded once per run from the assets folder the engine context names (AppContext), else from
-    // "data/assets" beside the executable; empty if it is missing.
+    // "data/assets" beside the executable; empty if it is missing. Waits for startLoading's thread if needed.
     static const QImage& image();
-    // The logo drawn square and rounded at the given size (device-independent pixels).
+    // The logo drawn square and rounded at the given size (device-independent pixels). Drawn once per size.
     static QPixmap rounded(int size, qreal devicePixelRatio = 1.0);
 
 protected:

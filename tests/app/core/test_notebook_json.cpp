@@ -190,6 +190,56 @@ private slots:
         QCOMPARE(data.tasks.size(), 1u);
     }
 
+    // A large document is read on several threads; what it loads, and how it fails, is what reading it in order
+    // gives (the nlohmann reader reads in order): a wrong type in the middle of any member keeps everything read
+    // before it and nothing after.
+    void largeDocumentsReadInParallelAsInOrder_data() {
+        QTest::addColumn<QString>("member");
+        for (const char* member : {"", "tasks", "appointments", "rates", "accounts", "transactions", "installments"})
+            QTest::newRow(*member ? member : "no fault") << QString(member);
+    }
+    void largeDocumentsReadInParallelAsInOrder() {
+        QFETCH(QString, member);
+        ordered_json document = notebook::toJsonObject(randomNotebook(7, 900));
+        auto middle = [](ordered_json& list) -> ordered_json& { return list[list.size() / 2]; };
+        auto middleDay = [&](ordered_json& days) -> ordered_json& {
+            auto it = days.begin();
+            std::advance(it, days.size() / 2);
+            return middle(it.value());
+        };
+        if (member == "tasks")
+            middleDay(document["tasks"])["title"] = 5;
+        else if (member == "appointments")
+            middleDay(document["appointments"])["hourSlot"] = true;
+        else if (member == "rates")
+            document["rates"]["updated"] = 5;
+        else if (member == "accounts")
+            middle(document["accounts"])["balance"] = "x";
+        else if (member == "transactions")
+            middle(document["transactions"])["amount"] = "x";
+        else if (member == "installments")
+            middle(document["installments"])["payments"] = 5;
+        const std::string text = document.dump(1);
+        QVERIFY2(text.size() >= 512 * 1024, "the document must be large enough to be read in parallel");
+
+        auto load = [](auto read) {
+            NotebookData data;
+            std::string error;
+            try {
+                read(data);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            return std::pair(notebook::toJson(data), error);
+        };
+        const auto [inParallel, parallelError] =
+            load([&](NotebookData& d) { notebook::loadFrom(d, *notebook::Document::parse(text)); });
+        const auto [inOrder, orderError] = load([&](NotebookData& d) { notebook::loadFrom(d, document); });
+        QCOMPARE(parallelError.empty(), member.isEmpty());
+        QCOMPARE(parallelError, orderError);
+        QVERIFY2(inParallel == inOrder, firstDifference(inParallel, inOrder).constData());
+    }
+
     void settingsRules() {
         NotebookData data;
         data.aiProvider = "Claude (Anthropic)";
