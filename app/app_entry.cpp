@@ -15,10 +15,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <future>
+
 namespace {
 
 // Start-up in its fixed order: storage first (it never throws), then the server client and the
-// sync engine over the sync state file beside the document, then the interface.
+// sync engine over the sync state file beside the document, then the interface. The logo and the fonts,
+// which only the interface needs, are read on threads of their own meanwhile.
 QWidget* startApp(const VelmoraEngineContext& context) {
     AppContext& app = AppContext::instance();
     app.messenger = context.messenger;
@@ -26,6 +29,9 @@ QWidget* startApp(const VelmoraEngineContext& context) {
     for (int i = 0; i < context.argc; ++i)
         app.arguments << QString::fromUtf8(context.argv[i]);
     ApprovedNotebookLogo::startLoading(); // decoded meanwhile, for the first frame's header
+    // The theme's font is set first, so the fonts the first frame needs are looked up meanwhile too.
+    TarnwickApp::applyTheme();
+    std::future<void> fonts = std::async(std::launch::async, TarnwickApp::lookUpFonts);
 
     AppStorage::init();
     startSyncEngine(AppStorage::syncFile());
@@ -34,9 +40,9 @@ QWidget* startApp(const VelmoraEngineContext& context) {
     installUpdateFrameHook();
     installWindowFrameHook();
 
-    TarnwickApp::applyTheme();
     auto* root = new TarnwickApp();
     root->showPage(createFirstPage());
+    fonts.wait(); // long done; no thread outlives the start
     return root;
 }
 

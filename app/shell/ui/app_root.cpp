@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QStackedLayout>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,6 +59,19 @@ void TarnwickApp::applyTheme() {
     QPalette pal = QApplication::palette();
     pal.setColor(QPalette::Window, kScreenBackground);
     QApplication::setPalette(pal);
+}
+
+void TarnwickApp::lookUpFonts() {
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPointSizeF(10);
+    const QString sample = QStringLiteral("Velmora AI 09:00 AM الحساب الرئيسي 🔥🚨⭐📌");
+    for (const bool bold : {false, true}) {
+        font.setBold(bold);
+        QTextLayout layout(sample, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+    }
 }
 
 QWidget* createFirstPage() {
