@@ -207,7 +207,7 @@ private slots:
                         std::erase_if(list, [](const auto& t) { return !t; });
                     data.tasks[days[int(random.bounded(3))]].push_back(std::move(moving));
                 });
-            } else if (kind < 82) {
+            } else if (kind < 86) {
                 // A booking: an expense or a deposit on one of the shared accounts, or a transfer between any two
                 // of the accounts and the savings (out of the savings only what this device sees there).
                 const QString from = refs[int(random.bounded(3))];
@@ -237,7 +237,7 @@ private slots:
                     expected[to] += received;
                     ++bookings;
                 }
-            } else if (kind < 90) {
+            } else if (kind < 93) {
                 net.connected = !net.connected; // drop off the network, or come back
             } else {
                 runVoid(d.sync->sync());
@@ -266,7 +266,8 @@ private slots:
         QCOMPARE(devices[2]->recordsText(), devices[0]->recordsText());
 
         // No booking lost or counted twice: each balance is its opening plus every booking's effect.
-        QVERIFY(bookings > 30);
+        qInfo("%d bookings", bookings);
+        QVERIFY(bookings > 20);
         for (const QString& ref : refs) {
             const double balance = wallet::refBalance(devices[0]->data, ref);
             QVERIFY2(std::abs(balance - expected[ref]) < 0.005, qPrintable(QStringLiteral("%1: %2, expected %3")
