@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/app_storage.h"
 #include "core/ui/approved_notebook_logo.h"
+#include "shell/ui/account_frame_hook.h"
 #include "shell/ui/app_root.h"
 #include "shell/ui/screen_updates.h"
 #include "shell/ui/settings_frame_hook.h"
@@ -39,6 +40,8 @@ QWidget* startApp(const VelmoraEngineContext& context) {
     installSettingsFrameHook();
     installUpdateFrameHook();
     installWindowFrameHook();
+    installAccountFrameHook();
+    installPageNavigation();
 
     auto* root = new TarnwickApp();
     root->showPage(createFirstPage());

@@ -81,6 +81,9 @@ HttpVelmoraApi::HttpVelmoraApi(QString baseUrl, QByteArray pinnedCertificatePem,
 
 QCoro::Task<Json> HttpVelmoraApi::call(QString method, QString path, std::optional<Json> body,
                                        std::optional<QString> token) {
+    // Everything the call needs of the client is copied before the first wait: the client may be destroyed
+    // while the call is on its way, and the call then runs to its end on its own.
+    const ApiLimits limits = limits_;
     const QUrl url(baseUrl_ + path);
     const QList<QSslCertificate> pins = QSslCertificate::fromData(pinnedCertificate_, QSsl::Pem);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || pins.size() != 1 ||
@@ -138,7 +141,7 @@ QCoro::Task<Json> HttpVelmoraApi::call(QString method, QString path, std::option
         wake.poke();
     });
 
-    deadline.start(limits_.connectMs);
+    deadline.start(limits.connectMs);
     socket->connectToHostEncrypted(host, port, host);
     while (!socket->isEncrypted()) {
         if (failed || expired || socket->state() == QAbstractSocket::UnconnectedState)
@@ -150,7 +153,7 @@ QCoro::Task<Json> HttpVelmoraApi::call(QString method, QString path, std::option
     if (!chainMatchesPin(socket->peerCertificateChain(), pin, host))
         throw OfflineException();
 
-    deadline.start(limits_.headersMs);
+    deadline.start(limits.headersMs);
     socket->write(request);
 
     QByteArray buffer;

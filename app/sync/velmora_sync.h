@@ -88,6 +88,21 @@ public:
     QCoro::Task<> logout();
     static QString deviceName();
 
+    // ---- account calls (account_calls.cpp); failures pass on as ApiException / OfflineException ----
+    // The pending sign-up's answer: "enrollId", "secret" (the setup key) and "qr" (a PNG data URL).
+    QCoro::Task<Json> signupStart(QString username, QString displayName);
+    // Finishes the sign-up with the first code; the device is then signed in to the new account.
+    QCoro::Task<> signupFinish(QString enrollId, QString code);
+    // Signs in; the device's records merge into the account on the first pass.
+    QCoro::Task<> login(QString username, QString code);
+    // Deletes the account on the server (a current code confirms it); afterwards no choice is recorded.
+    QCoro::Task<> deleteAccount(QString code);
+    QCoro::Task<> updateProfile(QString displayName, bool showUsername);
+    // The server's trash: objects with "id", "kind", "data", "deletedAt" and "deletedBy".
+    QCoro::Task<std::vector<Json>> fetchTrash();
+    // Brings an item back on the server, then runs a pass so it comes down at once.
+    QCoro::Task<> restoreFromTrash(QString id);
+
     // ---- passes ----
     void scheduleSync();
     bool debounceTimerActive() const;

@@ -170,7 +170,7 @@ void SideMenu::rebuild() {
     if (account_) {
         name->setText(account_->displayName);
         second->setText(QStringLiteral("@") + account_->username + QStringLiteral("  •  ") +
-                        t("vidozovu متزامنة", "Synced"));
+                        t("مفكرتك متزامنة", "Synced"));
     } else {
         name->setText(t("بدون حساب", "No account"));
         second->setText(t("البيانات على هذا الجهاز فقط", "Data on this device only"));
@@ -196,7 +196,7 @@ void SideMenu::rebuild() {
         add(LineIcon::Logout, t("تسجيل الخروج", "Sign out"), Entry::SignOut);
     } else {
         add(LineIcon::PersonAdd, t("إنشاء حساب", "Create an account"), Entry::SignUp,
-            t("افتح vidozovu من أي جهاز", "Open your velmora from any device"));
+            t("افتح مفكرتك من أي جهاز", "Open your velmora from any device"));
         add(LineIcon::Login, t("تسجيل الدخول", "Sign in"), Entry::SignIn);
     }
     panelLayout_->addWidget(divider(panel_));

@@ -2,16 +2,23 @@
 
 #include "core/app_storage.h"
 
+#include "account/ui/account_navigation.h"
+#include "account/ui/welcome_screen.h"
 #include "core/ui/palette.h"
 #include "shell/ui/notebook_screen_factory.h"
+#include "sync/velmora_sync.h"
 #include "window/ui/window_resize_edges.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 const QColor kScreenBackground = palette::paperShade;
@@ -75,7 +82,45 @@ void TarnwickApp::lookUpFonts() {
 }
 
 QWidget* createFirstPage() {
-    // A run without a recorded choice between an account and local use opens the notebook directly
-    // (local use); nothing about the choice is written.
-    return createNotebookScreen(AppStorage::savedEnglish());
+    const bool english = AppStorage::savedEnglish();
+    if (!appSync || !appSync->mode)
+        return createWelcomePage(english);
+    return createNotebookScreen(english);
+}
+
+QWidget* createWelcomePage(bool english) {
+    // The title strip's buttons reach the window through the window bridge once it joins here.
+    return new account::ui::VelmoraWelcomeScreen(english);
+}
+
+namespace {
+
+TarnwickApp* rootOf(QWidget* widget) {
+    for (; widget; widget = widget->parentWidget())
+        if (auto* root = qobject_cast<TarnwickApp*>(widget))
+            return root;
+    return nullptr;
+}
+
+// The page is replaced after the current event: the widget that asked may still be on the call stack.
+void replacePage(QWidget* from, std::function<QWidget*()> make) {
+    QPointer<TarnwickApp> root = rootOf(from);
+    if (!root)
+        return;
+    QTimer::singleShot(0, root.data(), [root, make = std::move(make)] {
+        if (root)
+            root->showPage(make());
+    });
+}
+
+} // namespace
+
+void installPageNavigation() {
+    auto& navigation = account::ui::AccountNavigation::instance();
+    navigation.showNotebook = [](QWidget* from, bool english) {
+        replacePage(from, [english] { return createNotebookScreen(english); });
+    };
+    navigation.showWelcome = [](QWidget* from, bool english) {
+        replacePage(from, [english] { return createWelcomePage(english); });
+    };
 }

@@ -26,5 +26,10 @@ private:
     QWidget* page_ = nullptr;
 };
 
-// The first page: the notebook screen in the saved language.
+// The first page, in the saved language: the welcome screen while the user has never chosen between an account
+// and local use, the notebook screen otherwise.
 QWidget* createFirstPage();
+// The welcome screen, its window buttons joined to the window.
+QWidget* createWelcomePage(bool english);
+// Lets the account screens replace the pages of the TarnwickApp that holds them.
+void installPageNavigation();
