@@ -1,12 +1,12 @@
 #include "account/ui/account_form.h"
 
 #include "account/ui/account_controls.h"
+#include "core/ui/notice_bar.h"
 #include "core/ui/palette.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/ui_metrics.h"
 #include "sync/auth_error_text.h"
 #include "sync/velmora_sync.h"
-#include "core/ui/notice_bar.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,8 +8,8 @@
 #include "core/app_storage.h"
 #include "core/screen_state.h"
 #include "core/ui/line_icons.h"
-#include "core/ui/paper_dialog.h"
 #include "core/ui/palette.h"
+#include "core/ui/paper_dialog.h"
 #include "core/ui/paper_theme.h"
 #include "sync/velmora_sync.h"
 

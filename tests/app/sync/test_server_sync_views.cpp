@@ -7,6 +7,7 @@
 #include "core/notebook_data.h"
 #include "core/records.h"
 #include "core/screen_state.h"
+#include "core/ui/notice_bar.h"
 #include "shell/ui/app_root.h"
 #include "shell/ui/sync_frame_hook.h"
 #include "shell/ui/tarnwick_screen.h"
@@ -146,11 +147,11 @@ private slots:
             QVERIFY(!out.error);
             runVoid(engine.sync());
             QTRY_COMPARE_WITH_TIMEOUT(engine.mode.value_or(QString()), QStringLiteral("guest"), 20000);
-            QTRY_VERIFY(screen.findChild<QLabel*>("syncNotice"));
-            auto* notice = screen.findChild<QLabel*>("syncNotice");
+            QTRY_VERIFY(screen.window()->findChild<NoticeBar*>());
+            auto* notice = screen.window()->findChild<NoticeBar*>();
             QCOMPARE(notice->text(),
                      QStringLiteral("This device was signed out of the account. Your data is still on this device."));
-            QVERIFY(notice->styleSheet().contains(QStringLiteral("#ef6c00")));
+            QCOMPARE(notice->tone(), NoticeTone::Failure); // orange
             QVERIFY(screen.rect().contains(notice->geometry()));
             QVERIFY(notice->geometry().bottom() > screen.height() / 2);         // at the bottom, over the notebook
             QCOMPARE(titleOf(state.data(), "t_1"), QStringLiteral("Buy milk")); // the data stays
