@@ -35,6 +35,10 @@ void closeToTray(TarnwickScreenState& state) {
         state.setState([&state] { state.data().trayHintShown = true; });
 }
 
+void hideToTrayQuietly() {
+    WindowControl::call("hideToTray", engine::EncodableMap{{"hint", false}});
+}
+
 void syncTrayTexts(TarnwickScreenState& state) {
     const bool english = state.isEnglish();
     if (state.trayTextsEnglish == english)

@@ -13,6 +13,9 @@ void screenStarted(TarnwickScreenState& state);
 // (trayHintShown, saved with the settings, also when no host answers).
 void closeToTray(TarnwickScreenState& state);
 
+// The welcome screen's × button: hide to the tray, never with the balloon hint (nothing is saved).
+void hideToTrayQuietly();
+
 // Before each redraw: when the language differs from the one the tray texts were last sent in, send
 // them ("setTrayTexts") in the current language. Once at the first draw and once per language switch.
 void syncTrayTexts(TarnwickScreenState& state);

@@ -2,7 +2,9 @@
 
 #include "account/account_rules.h"
 
+#include "core/ui/fields.h"
 #include "core/ui/palette.h"
+#include "core/ui/paper_dialog.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/ui_metrics.h"
 #include "wallet/ui/spinner.h"
@@ -37,16 +39,17 @@ AccountField::AccountField(AccountIcon icon, const QString& label, QWidget* pare
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
     label_->setFont(sizedFont(font(), 12.5, QFont::DemiBold));
-    label_->setStyleSheet(QStringLiteral("color: #6D4C41;"));
+    label_->setStyleSheet(paletteSheet(QStringLiteral("color: @brown600;")));
     edit_->setFont(sizedFont(font(), 15));
     edit_->setMinimumHeight(44);
-    edit_->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #B8A99C; border-radius: 10px;"
-                                        " padding: 6px 10px; color: #2C2520; }"
-                                        "QLineEdit:focus { border: 2px solid #5D4037; }"));
+    edit_->setStyleSheet(
+        paletteSheet(QStringLiteral("QLineEdit { background: @white; border: 1px solid @brown200; border-radius: 10px;"
+                                    " padding: 6px 10px; color: @paperInk; }"
+                                    "QLineEdit:focus { border: 2px solid @brown; }")));
     edit_->addAction(QIcon(accountIconPixmap(icon, palette::brown, 20)), QLineEdit::LeadingPosition);
     help_->setWordWrap(true);
     help_->setFont(sizedFont(font(), 12));
-    help_->setStyleSheet(QStringLiteral("color: #7A6E66;"));
+    help_->setStyleSheet(paletteSheet(QStringLiteral("color: @fadedInk;")));
     help_->hide();
     column->addWidget(label_);
     column->addWidget(edit_);
@@ -108,37 +111,12 @@ void MainButton::resizeEvent(QResizeEvent* event) {
     ring_->move((width() - ring_->width()) / 2, (height() - ring_->height()) / 2);
 }
 
-QPushButton* outlinedButton(const QString& text, QWidget* parent, int height) {
-    auto* b = new QPushButton(text, parent);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFixedHeight(height);
-    b->setFont(sizedFont(b->font(), 15, QFont::Bold));
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: #5D4037; border: 1.5px solid #5D4037;"
-                       " border-radius: 12px; padding: 0 16px; }"
-                       "QPushButton:hover, QPushButton:focus { background: rgba(93,64,55,0.08); }"
-                       "QPushButton:disabled { color: #A89A90; border-color: #C9BDB3; }"));
-    return b;
-}
-
-QPushButton* textButton(const QString& text, QWidget* parent, const QColor& color) {
-    auto* b = new QPushButton(text, parent);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFont(sizedFont(b->font(), 14, QFont::DemiBold));
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 6px 10px;"
-                                    " border-radius: 8px; }"
-                                    "QPushButton:hover, QPushButton:focus { background: rgba(93,64,55,0.10); }"
-                                    "QPushButton:disabled { color: #B5A99F; }")
-                         .arg(color.name()));
-    return b;
-}
-
 QLabel* errorLine(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("errorLine"));
     label->setWordWrap(true);
     label->setFont(sizedFont(label->font(), 13.5, QFont::DemiBold));
-    label->setStyleSheet(QStringLiteral("color: #C62828;"));
+    label->setStyleSheet(paletteSheet(QStringLiteral("color: @danger;")));
     label->hide();
     return label;
 }
@@ -148,15 +126,19 @@ QLabel* titleLabel(const QString& text, double pixelSize, QWidget* parent) {
     label->setObjectName(QStringLiteral("title"));
     label->setWordWrap(true);
     label->setFont(sizedFont(label->font(), pixelSize, QFont::Bold));
-    label->setStyleSheet(QStringLiteral("color: #2C2520;"));
+    label->setStyleSheet(paletteSheet(QStringLiteral("color: @paperInk;")));
     return label;
 }
 
-QLabel* bodyLabel(const QString& text, QWidget* parent, const QColor& color) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setFont(sizedFont(label->font(), 14));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+void setCardWidth(PaperDialog* dialog, int width) {
+    constexpr int cardMargins = 48;
+    dialog->setMaximumCardWidth(width);
+    dialog->bodyWidget()->setMinimumWidth(width - cardMargins);
+}
+
+QLabel* inkedText(const QString& text, const QColor& ink, QWidget* parent) {
+    QLabel* label = bodyText(text, parent);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
     return label;
 }
 

@@ -1,19 +1,22 @@
 #pragma once
 
 #include "account/ui/account_icons.h"
+#include "core/ui/palette.h"
 
 #include <QPushButton>
 #include <QWidget>
 
 class QLabel;
 class QLineEdit;
+class PaperDialog;
 
 namespace wallet::ui {
 class Spinner;
 }
 
-// The controls of the account form and dialogs: an outlined white field with its label, leading icon and
-// help line; the dark-brown main button that shows a ring while a call runs; text buttons; the red error line.
+// The controls of the account form and dialogs that the kit does not have: an outlined white field with its label,
+// leading icon and help line; the dark-brown main button that shows a ring while a call runs; the red error line.
+// Text buttons, outlined buttons and body texts come from the kit (core/ui/buttons.h, fields.h).
 namespace account::ui {
 
 class AccountField final : public QWidget {
@@ -38,7 +41,7 @@ class MainButton final : public QPushButton {
     Q_OBJECT
 public:
     static constexpr int kHeight = 44;
-    MainButton(const QString& text, QWidget* parent = nullptr, const QColor& color = QColor(0x5D, 0x40, 0x37));
+    MainButton(const QString& text, QWidget* parent = nullptr, const QColor& color = palette::brown);
     // Disabled, the label replaced by a small white ring.
     void setBusy(bool busy);
     bool isBusy() const { return busy_; }
@@ -53,13 +56,17 @@ private:
     wallet::ui::Spinner* ring_;
 };
 
-QPushButton* outlinedButton(const QString& text, QWidget* parent, int height = MainButton::kHeight);
-QPushButton* textButton(const QString& text, QWidget* parent, const QColor& color = QColor(0x5D, 0x40, 0x37));
+// The red line under a main button that says what went wrong; hidden while empty.
 QLabel* errorLine(QWidget* parent);
 // Lets through at most 40 characters of display name (code points, so a letter outside the basic plane counts
 // once), without a counter.
 void limitToDisplayName(QLineEdit* edit);
 QLabel* titleLabel(const QString& text, double pixelSize, QWidget* parent);
-QLabel* bodyLabel(const QString& text, QWidget* parent, const QColor& color = QColor(0x5A, 0x4E, 0x46));
+// Gives a paper dialog the given card width: the body asks for that width less the card's margins, and the card
+// grows no wider.
+void setCardWidth(PaperDialog* dialog, int width);
+
+// A wrapped body text (the kit's) in another ink, such as the faded ink of notes.
+QLabel* inkedText(const QString& text, const QColor& ink, QWidget* parent);
 
 } // namespace account::ui

@@ -3,6 +3,7 @@
 #include "account/ui/account_form.h"
 #include "account/ui/account_navigation.h"
 #include "core/app_storage.h"
+#include "core/bilingual.h"
 #include "core/ui/paper_dialog.h"
 #include "sync/velmora_sync.h"
 
@@ -17,7 +18,7 @@ constexpr int kCardMargins = 48;
 } // namespace
 
 void showAccountDialog(QWidget* screen, std::function<void()> beforeReopen, bool english, bool signup) {
-    auto* dialog = new PaperDialog(screen, english ? Qt::LeftToRight : Qt::RightToLeft);
+    auto* dialog = new PaperDialog(screen, textDirection(english));
     dialog->setObjectName(QStringLiteral("accountDialog"));
     auto* form = new AccountForm(english, signup, appSync, [] { return AppStorage::hasUserData(); });
     form->setFixedWidth(kDialogWidth - kCardMargins);

@@ -1,6 +1,9 @@
 #include "account/ui/account_form.h"
 
 #include "account/ui/account_controls.h"
+#include "core/bilingual.h"
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
 #include "core/ui/notice_bar.h"
 #include "core/ui/palette.h"
 #include "core/ui/paper_theme.h"
@@ -50,7 +53,7 @@ AccountForm::AccountForm(bool english, bool signup, VelmoraSync* sync, std::func
     : QWidget(parent), english_(english), signup_(signup), sync_(sync), deviceHasData_(std::move(deviceHasData)),
       column_(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("accountForm"));
-    setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
+    setLayoutDirection(textDirection(english));
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(14);
 
@@ -75,9 +78,9 @@ AccountForm::AccountForm(bool english, bool signup, VelmoraSync* sync, std::func
     links_ = new QWidget(this);
     auto* linkRow = new QHBoxLayout(links_);
     linkRow->setContentsMargins(0, 0, 0, 0);
-    switch_ = textButton(QString(), links_);
+    switch_ = plainButton(QString(), links_);
     switch_->setObjectName(QStringLiteral("switchLink"));
-    back_ = textButton(t("رجوع", "Back"), links_);
+    back_ = plainButton(t("رجوع", "Back"), links_);
     back_->setObjectName(QStringLiteral("backButton"));
     back_->hide();
     linkRow->addWidget(switch_);
@@ -96,7 +99,7 @@ AccountForm::AccountForm(bool english, bool signup, VelmoraSync* sync, std::func
 }
 
 QString AccountForm::t(const char* ar, const char* en) const {
-    return QString::fromUtf8(english_ ? en : ar);
+    return pick(english_, QString::fromUtf8(ar), QString::fromUtf8(en));
 }
 
 void AccountForm::setBackAction(std::function<void()> back) {
@@ -153,7 +156,7 @@ void AccountForm::buildView() {
     auto heading = [&](const char* ar, const char* en, const char* arNote = nullptr, const char* enNote = nullptr) {
         headColumn->addWidget(titleLabel(t(ar, en), 21, head));
         if (arNote)
-            headColumn->addWidget(bodyLabel(t(arNote, enNote), head));
+            headColumn->addWidget(bodyText(t(arNote, enNote), head));
     };
     column_->addWidget(head);
     QWidget* focus = nullptr;
@@ -165,8 +168,9 @@ void AccountForm::buildView() {
                 "You used the velmora here without an account. What should happen to that data?");
         main_->setText(t("ادمجها مع حسابي", "Merge it into my account"));
         column_->addWidget(main_);
-        leave_ =
-            outlinedButton(t("اتركها (تُحفظ نسخة منها على الجهاز)", "Leave it (a copy stays on this device)"), head);
+        leave_ = outlinedButton(t("اتركها (تُحفظ نسخة منها على الجهاز)", "Leave it (a copy stays on this device)"),
+                                palette::brown, head);
+        leave_->setMinimumHeight(MainButton::kHeight);
         leave_->setObjectName(QStringLiteral("leaveButton"));
         connect(leave_, &QPushButton::clicked, this, [this] {
             if (!busy_)
@@ -240,7 +244,8 @@ QWidget* AccountForm::setupKeyBlock() {
     tile->setObjectName(QStringLiteral("qrTile"));
     tile->setFixedSize(kQrSide + 12, kQrSide + 12);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: white; border: 1px solid #D7CCC8; border-radius: 8px;"));
+    tile->setStyleSheet(
+        paletteSheet(QStringLiteral("background: @white; border: 1px solid @brown100; border-radius: 8px;")));
     QPixmap image;
     image.loadFromData(dataUrlBytes(textOf(*enroll_, "qr")), "PNG");
     if (!image.isNull())
@@ -255,7 +260,7 @@ QWidget* AccountForm::setupKeyBlock() {
                     "2. Tap \"+\" then \"Scan a QR code\", or choose \"Enter a setup key\" and type the key below."},
           std::pair{"3. اكتب الرمز المكوّن من 6 أرقام الذي يظهر في التطبيق.",
                     "3. Type the 6-digit code the app shows."}})
-        steps->addWidget(bodyLabel(t(ar, en), block));
+        steps->addWidget(bodyText(t(ar, en), block));
     steps->addStretch(1);
     top->addLayout(steps, 1);
     column->addLayout(top);
@@ -264,7 +269,7 @@ QWidget* AccountForm::setupKeyBlock() {
     keyRow->setSpacing(8);
     auto* caption = new QLabel(t("مفتاح الإعداد:", "Setup key:"), block);
     caption->setFont(sizedFont(font(), 14, QFont::DemiBold));
-    caption->setStyleSheet(QStringLiteral("color: #5A4E46;"));
+    caption->setStyleSheet(paletteSheet(QStringLiteral("color: @bodyInk;")));
     setupKey_ = new QLabel(groupedSetupKey(textOf(*enroll_, "secret")), block);
     setupKey_->setObjectName(QStringLiteral("setupKey"));
     setupKey_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -273,7 +278,7 @@ QWidget* AccountForm::setupKeyBlock() {
     QFont mono(QStringLiteral("Consolas"));
     mono.setStyleHint(QFont::Monospace);
     setupKey_->setFont(sizedFont(mono, 15, QFont::Bold));
-    setupKey_->setStyleSheet(QStringLiteral("color: #2C2520;"));
+    setupKey_->setStyleSheet(paletteSheet(QStringLiteral("color: @paperInk;")));
     copy_ = new QPushButton(block);
     copy_->setObjectName(QStringLiteral("copyKey"));
     copy_->setCursor(Qt::PointingHandCursor);
@@ -281,19 +286,20 @@ QWidget* AccountForm::setupKeyBlock() {
     copy_->setToolTip(t("نسخ المفتاح", "Copy key"));
     copy_->setAccessibleName(copy_->toolTip());
     copy_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 6px; border-radius: 8px; }"
-                                        "QPushButton:hover, QPushButton:focus { background: rgba(93,64,55,0.10); }"));
+                                        "QPushButton:hover, QPushButton:focus { background: %1; }")
+                             .arg(palette::withAlpha(palette::brown, 26).name(QColor::HexArgb)));
     connect(copy_, &QPushButton::clicked, this, &AccountForm::copySetupKey);
     keyRow->addWidget(caption);
     keyRow->addWidget(setupKey_, 1);
     keyRow->addWidget(copy_);
     column->addLayout(keyRow);
 
-    auto* warning = bodyLabel(
+    auto* warning = inkedText(
         t("⚠️ تأكد أن Google Authenticator مربوط بحساب Google الخاص بك، حتى تستعيد رموزك إذا فقدت هاتفك. لا توجد طريقة "
           "أخرى لاستعادة الحساب.",
           "⚠️ Make sure Google Authenticator is linked to your Google account, so your codes come back if you lose "
           "your phone. There is no other way to recover the account."),
-        block, QColor(0xE6, 0x51, 0x00));
+        palette::orange, block);
     column->addWidget(warning);
     return block;
 }

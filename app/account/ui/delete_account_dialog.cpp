@@ -3,7 +3,10 @@
 #include "account/account_flows.h"
 #include "account/ui/account_controls.h"
 #include "account/ui/account_management.h"
+#include "core/bilingual.h"
 #include "core/screen_state.h"
+#include "core/ui/fields.h"
+#include "core/ui/line_icons.h"
 #include "core/ui/palette.h"
 #include "core/ui/paper_dialog.h"
 #include "core/ui/paper_theme.h"
@@ -19,8 +22,6 @@
 namespace account::ui {
 
 namespace {
-
-constexpr int kBodyWidth = 440 - 48;
 
 struct DeleteDialog {
     QPointer<PaperDialog> dialog;
@@ -74,14 +75,17 @@ void deleteAccountDialog(QWidget* screen, TarnwickScreenState& state) {
     if (!appSync)
         return;
     const bool english = state.isEnglish();
-    auto t = [english](const QString& ar, const QString& en) { return english ? en : ar; };
+    auto t = [english](const QString& ar, const QString& en) { return pick(english, ar, en); };
     const QString username = appSync->username.value_or(QString());
     auto d = std::make_shared<DeleteDialog>();
-    d->dialog = new PaperDialog(screen, english ? Qt::LeftToRight : Qt::RightToLeft);
+    d->dialog = new PaperDialog(screen, textDirection(english));
     PaperDialog* dialog = d->dialog;
     dialog->setObjectName(QStringLiteral("deleteAccountDialog"));
-    dialog->setTitle({}, t(QStringLiteral("حذف الحساب نهائياً"), QStringLiteral("Delete account permanently")));
-    auto* text = bodyLabel(
+    setCardWidth(dialog, 440);
+    dialog->setTitle(lineIconPixmap(LineIcon::Warning, palette::danger, 24),
+                     t(QStringLiteral("حذف الحساب نهائياً"), QStringLiteral("Delete account permanently")));
+    dialog->setTitleInk(palette::danger);
+    auto* text = bodyText(
         t(QStringLiteral("سيتم حذف حسابك (@") + username +
               QStringLiteral(") وكل بياناته من الخادم، ولا يمكن التراجع عن ذلك. للتأكيد اكتب الرمز الحالي من Google "
                              "Authenticator."),
@@ -89,25 +93,21 @@ void deleteAccountDialog(QWidget* screen, TarnwickScreenState& state) {
               QStringLiteral(") and all its data will be deleted from the server. This cannot be undone. Type the "
                              "current Google Authenticator code to confirm.")),
         dialog);
-    text->setFixedWidth(kBodyWidth);
     d->code = new AccountField(AccountIcon::Pin,
                                t(QStringLiteral("الرمز (6 أرقام)"), QStringLiteral("Code (6 digits)")), dialog);
     d->code->setObjectName(QStringLiteral("codeField"));
     d->code->useCodeLook(20);
     d->error = errorLine(dialog);
-    d->error->setFixedWidth(kBodyWidth);
     dialog->body()->addWidget(text);
     dialog->body()->addWidget(d->code);
     dialog->body()->addWidget(d->error);
-    d->cancel = textButton(t(QStringLiteral("إلغاء"), QStringLiteral("Cancel")), dialog);
+    d->cancel = dialog->addCancelButton(english);
     d->cancel->setObjectName(QStringLiteral("cancelButton"));
     d->confirm =
         new MainButton(t(QStringLiteral("احذف حسابي"), QStringLiteral("Delete my account")), dialog, palette::danger);
     d->confirm->setObjectName(QStringLiteral("deleteButton"));
     d->confirm->setDefault(true);
-    dialog->buttons()->addWidget(d->cancel);
-    dialog->buttons()->addWidget(d->confirm);
-    QObject::connect(d->cancel, &QPushButton::clicked, dialog, &PaperDialog::reject);
+    dialog->addButton(d->confirm);
     QPointer<QWidget> screenGuard(screen);
     QPointer<TarnwickScreenState> stateGuard(&state);
     QObject::connect(d->confirm, &QPushButton::clicked, dialog,

@@ -3,7 +3,11 @@
 #include "account/account_rules.h"
 #include "account/ui/account_controls.h"
 #include "account/ui/account_management.h"
+#include "core/bilingual.h"
 #include "core/screen_state.h"
+#include "core/ui/fields.h"
+#include "core/ui/line_icons.h"
+#include "core/ui/palette.h"
 #include "core/ui/paper_dialog.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/ui_metrics.h"
@@ -20,8 +24,6 @@
 namespace account::ui {
 
 namespace {
-
-constexpr int kBodyWidth = 440 - 48;
 
 struct ProfileDialog {
     QPointer<PaperDialog> dialog;
@@ -87,25 +89,28 @@ void profileDialog(QWidget* screen, TarnwickScreenState& state) {
     d->english = state.isEnglish();
     d->username = appSync->username.value_or(QString());
     const bool en = d->english;
-    auto t = [en](const char* ar, const char* english) { return QString::fromUtf8(en ? english : ar); };
-    d->dialog = new PaperDialog(screen, en ? Qt::LeftToRight : Qt::RightToLeft);
+    auto t = [en](const char* ar, const char* english) {
+        return pick(en, QString::fromUtf8(ar), QString::fromUtf8(english));
+    };
+    d->dialog = new PaperDialog(screen, textDirection(en));
     PaperDialog* dialog = d->dialog;
     dialog->setObjectName(QStringLiteral("profileDialog"));
-    dialog->setTitle({}, t("حسابي", "My account"));
+    setCardWidth(dialog, 440);
+    dialog->setTitle(lineIconPixmap(LineIcon::Person, palette::brown, 24), t("حسابي", "My account"));
 
     auto* userRow = new QHBoxLayout;
     auto* caption = new QLabel(t("اسم المستخدم:", "Username:"), dialog);
     caption->setFont(sizedFont(caption->font(), 14, QFont::DemiBold));
-    auto* handle = new QLabel(QChar(0x2066) + QStringLiteral("@") + d->username + QChar(0x2069), dialog);
+    auto* handle = new QLabel(ltrIsolate(QStringLiteral("@") + d->username), dialog);
     handle->setObjectName(QStringLiteral("username"));
     handle->setFont(sizedFont(handle->font(), 14, QFont::Bold));
-    handle->setStyleSheet(QStringLiteral("color: #5D4037;"));
+    handle->setStyleSheet(paletteSheet(QStringLiteral("color: @brown;")));
     userRow->addWidget(caption);
     userRow->addWidget(handle);
     userRow->addStretch(1);
     dialog->body()->addLayout(userRow);
-    auto* note = bodyLabel(t("اسم المستخدم ثابت ولا يمكن تغييره.", "The username cannot be changed."), dialog,
-                           QColor(0x7A, 0x6E, 0x66));
+    auto* note = inkedText(t("اسم المستخدم ثابت ولا يمكن تغييره.", "The username cannot be changed."),
+                           palette::fadedInk, dialog);
     note->setFont(sizedFont(note->font(), 12.5));
     dialog->body()->addWidget(note);
 
@@ -113,7 +118,6 @@ void profileDialog(QWidget* screen, TarnwickScreenState& state) {
     d->name->setObjectName(QStringLiteral("nameField"));
     limitToDisplayName(d->name->edit());
     d->name->edit()->setText(appSync->displayName);
-    d->name->setFixedWidth(kBodyWidth);
     dialog->body()->addWidget(d->name);
 
     d->showUsername = new QCheckBox(t("إظهار اسم المستخدم للآخرين", "Show my username to others"), dialog);
@@ -125,26 +129,23 @@ void profileDialog(QWidget* screen, TarnwickScreenState& state) {
     d->preview = new QLabel(dialog);
     d->preview->setObjectName(QStringLiteral("preview"));
     d->preview->setWordWrap(true);
-    d->preview->setFixedWidth(kBodyWidth);
     d->preview->setFont(sizedFont(d->preview->font(), 14, QFont::DemiBold));
-    d->preview->setStyleSheet(QStringLiteral("background: rgba(93,64,55,0.08); color: #4E342E; border-radius: 10px;"
-                                             " padding: 10px 12px;"));
+    d->preview->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 10px 12px;")
+            .arg(palette::withAlpha(palette::brown, 20).name(QColor::HexArgb), palette::darkBrown.name()));
     dialog->body()->addWidget(d->preview);
     d->error = errorLine(dialog);
-    d->error->setFixedWidth(kBodyWidth);
     dialog->body()->addWidget(d->error);
     d->refreshPreview();
     QObject::connect(d->name->edit(), &QLineEdit::textChanged, dialog, [d] { d->refreshPreview(); });
     QObject::connect(d->showUsername, &QCheckBox::toggled, dialog, [d] { d->refreshPreview(); });
 
-    d->cancel = textButton(t("إلغاء", "Cancel"), dialog);
+    d->cancel = dialog->addCancelButton(en);
     d->cancel->setObjectName(QStringLiteral("cancelButton"));
     d->save = new MainButton(t("حفظ", "Save"), dialog);
     d->save->setObjectName(QStringLiteral("saveButton"));
     d->save->setDefault(true);
-    dialog->buttons()->addWidget(d->cancel);
-    dialog->buttons()->addWidget(d->save);
-    QObject::connect(d->cancel, &QPushButton::clicked, dialog, &PaperDialog::reject);
+    dialog->addButton(d->save);
     QPointer<TarnwickScreenState> stateGuard(&state);
     QObject::connect(d->save, &QPushButton::clicked, dialog, [d, stateGuard] { saveProfile(d, stateGuard); });
     dialog->open();

@@ -6,7 +6,10 @@
 #include "account/ui/account_management.h"
 #include "account/ui/account_navigation.h"
 #include "core/app_storage.h"
+#include "core/bilingual.h"
 #include "core/screen_state.h"
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
 #include "core/ui/line_icons.h"
 #include "core/ui/palette.h"
 #include "core/ui/paper_dialog.h"
@@ -55,11 +58,14 @@ QCoro::Task<> signOut(QWidget* screenWidget, TarnwickScreenState& stateRef) {
 
     const bool english = state->isEnglish();
     const bool pending = sync->hasPendingChanges();
-    auto t = [english](const char* ar, const char* en) { return QString::fromUtf8(english ? en : ar); };
-    QPointer<PaperDialog> dialog = new PaperDialog(screen, english ? Qt::LeftToRight : Qt::RightToLeft);
+    auto t = [english](const char* ar, const char* en) {
+        return pick(english, QString::fromUtf8(ar), QString::fromUtf8(en));
+    };
+    QPointer<PaperDialog> dialog = new PaperDialog(screen, textDirection(english));
     dialog->setObjectName(QStringLiteral("signOutDialog"));
+    setCardWidth(dialog, 440);
     dialog->setTitle(lineIconPixmap(LineIcon::Logout, palette::brown, 24), t("تسجيل الخروج", "Sign out"));
-    auto* text = bodyLabel(
+    auto* text = bodyText(
         pending
             ? t("⚠️ توجد تغييرات لم تُرفع إلى الخادم بعد (لا يوجد اتصال). إذا سجّلت الخروج الآن "
                 "ستضيع هذه التغييرات. هل تريد المتابعة؟",
@@ -71,16 +77,14 @@ QCoro::Task<> signOut(QWidget* screenWidget, TarnwickScreenState& stateRef) {
                 "data stays in your account."),
         dialog);
     text->setObjectName(QStringLiteral("signOutText"));
-    text->setFixedWidth(392);
     dialog->body()->addWidget(text);
-    auto* cancel = textButton(t("إلغاء", "Cancel"), dialog);
+    QPushButton* cancel = dialog->addCancelButton(english);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* confirm = new MainButton(t("تسجيل الخروج", "Sign out"), dialog, pending ? palette::danger : palette::brown);
+    QPushButton* confirm =
+        filledButton(t("تسجيل الخروج", "Sign out"), pending ? palette::danger : palette::brown, dialog);
     confirm->setObjectName(QStringLiteral("signOutButton"));
     confirm->setDefault(true);
-    dialog->buttons()->addWidget(cancel);
-    dialog->buttons()->addWidget(confirm);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &PaperDialog::reject);
+    dialog->addButton(confirm);
     QObject::connect(confirm, &QPushButton::clicked, dialog, &PaperDialog::accept);
     dialog->open();
     // Closing the dialog in any other way (Escape, a click beside it) answers no.

@@ -1,15 +1,13 @@
 #include "account/ui/sync_badge.h"
 
 #include "account/ui/account_icons.h"
+#include "core/bilingual.h"
+#include "core/ui/palette.h"
 #include "sync/velmora_sync.h"
 
 namespace account::ui {
 
 namespace {
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kBlue(0x15, 0x65, 0xC0);
-const QColor kOrange(0xEF, 0x6C, 0x00);
-const QColor kRed(0xC6, 0x28, 0x28);
 constexpr int kIconSize = 22;
 } // namespace
 
@@ -22,7 +20,8 @@ SyncBadge::SyncBadge(VelmoraSync& sync, std::function<bool()> english, std::func
     setIconSize(QSize(kIconSize, kIconSize));
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 18px; }"
-                                 "QToolButton:hover { background: rgba(141,110,99,0.18); }"));
+                                 "QToolButton:hover { background: %1; }")
+                      .arg(palette::withAlpha(palette::brown400, 46).name(QColor::HexArgb)));
     connect(&sync, &VelmoraSync::statusChanged, this, &SyncBadge::refresh);
     connect(this, &QToolButton::clicked, this, &SyncBadge::onClick);
     refresh();
@@ -37,7 +36,7 @@ void SyncBadge::refresh() {
     if (!sync_)
         return;
     const bool en = english_ && english_();
-    auto t = [en](const QString& ar, const QString& english) { return en ? english : ar; };
+    auto t = [en](const QString& ar, const QString& english) { return pick(en, ar, english); };
     AccountIcon icon = AccountIcon::CloudOff;
     QColor color = ink_;
     QString tip;
@@ -51,7 +50,7 @@ void SyncBadge::refresh() {
         case SyncStatus::idle: {
             look_ = Look::Synced;
             icon = AccountIcon::CloudDone;
-            color = kGreen;
+            color = palette::success;
             const QString name = sync_->username.value_or(QString());
             tip = t(QStringLiteral("متزامن مع حسابك (@") + name + QLatin1Char(')'),
                     QStringLiteral("Synced with your account (@") + name + QLatin1Char(')'));
@@ -60,19 +59,19 @@ void SyncBadge::refresh() {
         case SyncStatus::syncing:
             look_ = Look::Syncing;
             icon = AccountIcon::SyncArrows;
-            color = kBlue;
+            color = palette::linkBlue;
             tip = t(QStringLiteral("جارٍ المزامنة…"), QStringLiteral("Syncing…"));
             break;
         case SyncStatus::offline:
             look_ = Look::Offline;
-            color = kOrange;
+            color = palette::orange;
             tip = t(QStringLiteral("لا يوجد اتصال. التغييرات محفوظة وستُرفع عند عودة الاتصال."),
                     QStringLiteral("Offline. Changes are kept and will upload later."));
             break;
         case SyncStatus::error:
             look_ = Look::Failed;
             icon = AccountIcon::ErrorOutline;
-            color = kRed;
+            color = palette::danger;
             tip = t(QStringLiteral("تعذّرت المزامنة. انقر للمحاولة مرة أخرى."),
                     QStringLiteral("Sync failed. Click to retry."));
             break;

@@ -3,7 +3,11 @@
 #include "account/trash_rows.h"
 #include "account/ui/account_controls.h"
 #include "account/ui/account_management.h"
+#include "core/bilingual.h"
 #include "core/screen_state.h"
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
+#include "core/ui/layout_tools.h"
 #include "core/ui/line_icons.h"
 #include "core/ui/palette.h"
 #include "core/ui/paper_dialog.h"
@@ -29,43 +33,43 @@ constexpr int kBodyHeight = 420 - 150; // the card is 420 high with its title an
 struct TrashDialog : std::enable_shared_from_this<TrashDialog> {
     QPointer<PaperDialog> dialog;
     QWidget* body = nullptr;
+    QVBoxLayout* column = nullptr;
     bool english = false;
     bool loading = true;
     std::optional<QString> error;
     std::vector<TrashRow> rows;
     int generation = 0; // a newer load makes the answer of an older one stale
 
-    QString t(const char* ar, const char* en) const { return QString::fromUtf8(english ? en : ar); }
+    QString t(const char* ar, const char* en) const {
+        return pick(english, QString::fromUtf8(ar), QString::fromUtf8(en));
+    }
 
     void render() {
         if (!dialog)
             return;
-        delete body->layout();
-        qDeleteAll(body->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
-        auto centred = [&](QWidget* w) {
+        clearLayout(column);
+        // A ring keeps its size in the middle; a text takes the whole width and centres its lines.
+        auto centred = [&](QWidget* w, Qt::Alignment alignment = {}) {
             column->addStretch(1);
-            column->addWidget(w, 0, Qt::AlignHCenter);
+            column->addWidget(w, 0, alignment);
             column->addStretch(1);
         };
         if (loading) {
             auto* ring = new wallet::ui::Spinner(palette::brown, body);
             ring->setObjectName(QStringLiteral("trashLoading"));
             ring->setFixedSize(32, 32);
-            centred(ring);
+            centred(ring, Qt::AlignHCenter);
             return;
         }
         if (error || rows.empty()) {
-            auto* text = bodyLabel(error ? *error : t("السلة فارغة", "The trash is empty"), body);
+            auto* text = bodyText(error ? *error : t("السلة فارغة", "The trash is empty"), body);
             text->setObjectName(error ? QStringLiteral("trashError") : QStringLiteral("trashEmpty"));
             text->setAlignment(Qt::AlignCenter);
             centred(text);
             return;
         }
-        auto* note = bodyLabel(t("المحذوفات تبقى هنا 30 يوماً ثم تُحذف نهائياً.", "Deleted items stay here for 30 days."),
-                               body, QColor(0x7A, 0x6E, 0x66));
+        auto* note = inkedText(t("المحذوفات تبقى هنا 30 يوماً ثم تُحذف نهائياً.", "Deleted items stay here for 30 days."),
+                               palette::fadedInk, body);
         note->setObjectName(QStringLiteral("trashNote"));
         note->setFont(sizedFont(note->font(), 12.5));
         column->addWidget(note);
@@ -87,7 +91,7 @@ struct TrashDialog : std::enable_shared_from_this<TrashDialog> {
                 auto* rule = new QWidget(list);
                 rule->setFixedHeight(1);
                 rule->setAttribute(Qt::WA_StyledBackground);
-                rule->setStyleSheet(QStringLiteral("background: #E2D8CC;"));
+                rule->setStyleSheet(paletteSheet(QStringLiteral("background: @menuDivider;")));
                 lines->addWidget(rule);
             }
             lines->addWidget(rowWidget(rows[i], list));
@@ -113,11 +117,11 @@ struct TrashDialog : std::enable_shared_from_this<TrashDialog> {
             auto* detail = new QLabel(row.detail, line);
             detail->setObjectName(QStringLiteral("trashDetail"));
             detail->setFont(sizedFont(detail->font(), 12.5));
-            detail->setStyleSheet(QStringLiteral("color: #7A6E66;"));
+            detail->setStyleSheet(paletteSheet(QStringLiteral("color: @fadedInk;")));
             texts->addWidget(detail);
         }
         layout->addLayout(texts, 1);
-        auto* restore = textButton(t("استرجاع", "Restore"), line);
+        auto* restore = plainButton(t("استرجاع", "Restore"), line);
         restore->setObjectName(QStringLiteral("restoreButton"));
         restore->setIcon(QIcon(accountIconPixmap(AccountIcon::Restore, palette::brown, 18)));
         const QString id = row.id;
@@ -176,18 +180,20 @@ void showTrash(QWidget* screen, TarnwickScreenState& state) {
         return;
     auto d = std::make_shared<TrashDialog>();
     d->english = state.isEnglish();
-    d->dialog = new PaperDialog(screen, d->english ? Qt::LeftToRight : Qt::RightToLeft);
+    d->dialog = new PaperDialog(screen, textDirection(d->english));
     PaperDialog* dialog = d->dialog;
     dialog->setObjectName(QStringLiteral("trashDialog"));
     dialog->setTitle(lineIconPixmap(LineIcon::Trash, palette::brown, 24), d->t("سلة المحذوفات", "Trash"));
     d->body = new QWidget(dialog);
     d->body->setObjectName(QStringLiteral("trashBody"));
     d->body->setFixedSize(kBodyWidth, kBodyHeight);
+    d->column = new QVBoxLayout(d->body);
+    d->column->setContentsMargins(0, 0, 0, 0);
+    d->column->setSpacing(8);
     dialog->body()->addWidget(d->body);
-    auto* done = new MainButton(d->t("تم", "Done"), dialog);
+    auto* done = dialog->addButton(filledButton(d->t("تم", "Done"), palette::brown, dialog));
     done->setObjectName(QStringLiteral("doneButton"));
     done->setDefault(true);
-    dialog->buttons()->addWidget(done);
     QObject::connect(done, &QPushButton::clicked, dialog, &PaperDialog::accept);
     // The dialog keeps its state alive while it is open.
     QObject::connect(dialog, &QObject::destroyed, [d] { d->dialog = nullptr; });

@@ -5,7 +5,10 @@
 #include "account/ui/account_icons.h"
 #include "account/ui/account_navigation.h"
 #include "core/app_storage.h"
+#include "core/bilingual.h"
 #include "core/ui/approved_notebook_logo.h"
+#include "core/ui/buttons.h"
+#include "core/ui/fields.h"
 #include "core/ui/line_icons.h"
 #include "core/ui/palette.h"
 #include "core/ui/paper_theme.h"
@@ -25,53 +28,88 @@ namespace account::ui {
 
 namespace {
 
-const QColor kCardPaper(0xFB, 0xF7, 0xF0);
-const QColor kStripPaper(0xE4, 0xDD, 0xD0);
 constexpr int kCardRadius = 22;
 
+// A window button of the title strip: 46 by 40 with an 18-pixel icon; close hovers red, the others light brown.
 QToolButton* windowButton(LineIcon icon, bool danger, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setFixedSize(46, 40);
     b->setIconSize(QSize(18, 18));
     b->setIcon(lineIconIcon(icon, palette::brown, 18));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: none; }"
-                                    "QToolButton:hover { background: %1; }")
-                         .arg(danger ? QStringLiteral("#C62828") : QStringLiteral("rgba(141,110,99,0.30)")));
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; }"
+                       "QToolButton:hover { background: %1; }")
+            .arg((danger ? palette::danger : palette::withAlpha(palette::brown400, 77)).name(QColor::HexArgb)));
     return b;
 }
 
 // A choice button: 46 high, as wide as the pane, dark brown or outlined in brown.
 QPushButton* bigButton(const QPixmap& icon, const QString& label, bool filled, QWidget* parent) {
-    auto* b = filled ? static_cast<QPushButton*>(new MainButton(label, parent)) : outlinedButton(label, parent, 46);
+    auto* b = filled ? static_cast<QPushButton*>(new MainButton(label, parent))
+                     : outlinedButton(label, palette::brown, parent);
+    b->setFont(sizedFont(b->font(), 15, QFont::Bold));
+    if (!filled) // the kit's padding is for buttons that take their own height; this one is 46 high
+        b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton { padding: 0 16px; }"));
     b->setFixedHeight(46);
     b->setIcon(QIcon(icon));
     b->setIconSize(QSize(20, 20));
     return b;
 }
 
-// A rounded surface of the card: the paper card itself (with a thin edge), or the brand panel in dark brown
-// whose right side stays square where it meets the content pane.
-class RoundedSurface final : public QWidget {
+// The brand panel in dark brown: its left corners rounded, its right side square where it meets the content pane.
+class BrandSurface final : public QWidget {
 public:
-    RoundedSurface(const QColor& fill, bool squareRight, QWidget* parent)
-        : QWidget(parent), fill_(fill), squareRight_(squareRight) {}
+    using QWidget::QWidget;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(squareRight_ ? QPen(Qt::NoPen) : QPen(QColor(0x8D, 0x6E, 0x63, 70), 1));
-        p.setBrush(fill_);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette::darkBrown);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.drawRoundedRect(r, kCardRadius, kCardRadius);
-        if (squareRight_)
-            p.drawRect(r.adjusted(r.width() / 2, 0, 0, 0));
+        p.drawRect(r.adjusted(r.width() / 2, 0, 0, 0));
+    }
+};
+
+// The card: 880 wide and as high as its content needs at that width (at least 560). Qt would ask a fixed-width
+// widget's height for the width of the stage around it, which is wider, so wrapped texts would get too few lines
+// and the panes would be squeezed; the card asks its layout at its own width instead, whenever the layout changes.
+class WelcomeCard final : public QWidget {
+public:
+    explicit WelcomeCard(QWidget* parent) : QWidget(parent) {
+        setFixedWidth(VelmoraWelcomeScreen::kCardWidth);
+        setMinimumHeight(VelmoraWelcomeScreen::kCardMinHeight);
+    }
+    // Its height is its minimum, kept by fitToContent, whatever width the stage would ask about.
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override { return {VelmoraWelcomeScreen::kCardWidth, minimumHeight()}; }
+
+protected:
+    bool event(QEvent* e) override {
+        const bool handled = QWidget::event(e);
+        if (e->type() == QEvent::LayoutRequest && layout())
+            fitToContent();
+        return handled;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette::withAlpha(palette::brown400, 70), 1));
+        p.setBrush(palette::cardPaper);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
     }
 
 private:
-    QColor fill_;
-    bool squareRight_;
+    void fitToContent() {
+        const int needed =
+            layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : layout()->totalSizeHint().height();
+        const int height = std::max(VelmoraWelcomeScreen::kCardMinHeight, needed);
+        if (minimumHeight() != height)
+            setMinimumHeight(height);
+    }
 };
 
 } // namespace
@@ -81,7 +119,7 @@ VelmoraWelcomeScreen::VelmoraWelcomeScreen(bool english, QWidget* parent) : QWid
     setLayoutDirection(Qt::LeftToRight);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xEC, 0xE7, 0xDC));
+    pal.setColor(QPalette::Window, palette::paperShade);
     setPalette(pal);
 
     auto* column = new QVBoxLayout(this);
@@ -97,17 +135,17 @@ VelmoraWelcomeScreen::VelmoraWelcomeScreen(bool english, QWidget* parent) : QWid
     stripRow->setContentsMargins(0, 0, 0, 0);
     stripRow->setSpacing(0);
     stripRow->addStretch(1);
-    auto* minimize = windowButton(LineIcon::Minimize, false, strip);
-    minimize->setObjectName(QStringLiteral("minimizeButton"));
-    auto* maximize = windowButton(LineIcon::Maximize, false, strip);
-    maximize->setObjectName(QStringLiteral("maximizeButton"));
+    minimize_ = windowButton(LineIcon::Minimize, false, strip);
+    minimize_->setObjectName(QStringLiteral("minimizeButton"));
+    maximize_ = windowButton(LineIcon::Maximize, false, strip);
+    maximize_->setObjectName(QStringLiteral("maximizeButton"));
     close_ = windowButton(LineIcon::Close, true, strip);
     close_->setObjectName(QStringLiteral("closeButton"));
-    stripRow->addWidget(minimize);
-    stripRow->addWidget(maximize);
+    stripRow->addWidget(minimize_);
+    stripRow->addWidget(maximize_);
     stripRow->addWidget(close_);
-    connect(minimize, &QToolButton::clicked, this, &VelmoraWelcomeScreen::minimizeRequested);
-    connect(maximize, &QToolButton::clicked, this, &VelmoraWelcomeScreen::maximizeToggled);
+    connect(minimize_, &QToolButton::clicked, this, &VelmoraWelcomeScreen::minimizeRequested);
+    connect(maximize_, &QToolButton::clicked, this, &VelmoraWelcomeScreen::maximizeToggled);
     connect(close_, &QToolButton::clicked, this, &VelmoraWelcomeScreen::hideToTrayRequested);
     column->addWidget(strip);
 
@@ -121,10 +159,8 @@ VelmoraWelcomeScreen::VelmoraWelcomeScreen(bool english, QWidget* parent) : QWid
     stage->setAutoFillBackground(false);
     auto* stageGrid = new QVBoxLayout(stage);
     stageGrid->setContentsMargins(16, 8, 16, 24);
-    card_ = new RoundedSurface(kCardPaper, false, stage);
+    card_ = new WelcomeCard(stage);
     card_->setObjectName(QStringLiteral("welcomeCard"));
-    card_->setFixedWidth(kCardWidth);
-    card_->setMinimumHeight(kCardMinHeight);
     card_->setLayoutDirection(Qt::LeftToRight); // the brand panel stays on the left in both languages
     cardRow_ = new QHBoxLayout(card_);
     cardRow_->setContentsMargins(0, 0, 0, 0);
@@ -141,7 +177,7 @@ VelmoraWelcomeScreen::VelmoraWelcomeScreen(bool english, QWidget* parent) : QWid
 }
 
 QString VelmoraWelcomeScreen::t(const char* ar, const char* en) const {
-    return QString::fromUtf8(en_ ? en : ar);
+    return pick(en_, QString::fromUtf8(ar), QString::fromUtf8(en));
 }
 
 void VelmoraWelcomeScreen::setView(View view) {
@@ -154,7 +190,22 @@ void VelmoraWelcomeScreen::toggleLanguage() {
     rebuild();
 }
 
+void VelmoraWelcomeScreen::setMaximized(bool maximized) {
+    if (maximized == maximized_)
+        return;
+    maximized_ = maximized;
+    maximize_->setIcon(lineIconIcon(maximized_ ? LineIcon::Restore : LineIcon::Maximize, palette::brown, 18));
+    applyStripTexts();
+}
+
+void VelmoraWelcomeScreen::applyStripTexts() {
+    minimize_->setToolTip(t("تصغير", "Minimize"));
+    maximize_->setToolTip(maximized_ ? t("استعادة الحجم", "Restore") : t("تكبير", "Maximize"));
+    close_->setToolTip(t("إغلاق (تبقى بجانب الساعة)", "Close (stays next to the clock)"));
+}
+
 void VelmoraWelcomeScreen::rebuild() {
+    applyStripTexts();
     // Both panes are made again: a language switch or a change of view starts the form afresh.
     while (QLayoutItem* item = cardRow_->takeAt(0))
         delete item;
@@ -171,9 +222,9 @@ void VelmoraWelcomeScreen::rebuild() {
 }
 
 void VelmoraWelcomeScreen::buildBrand() {
-    brand_ = new RoundedSurface(palette::darkBrown, true, card_);
+    brand_ = new BrandSurface(card_);
     brand_->setObjectName(QStringLiteral("brandPanel"));
-    brand_->setLayoutDirection(en_ ? Qt::LeftToRight : Qt::RightToLeft);
+    brand_->setLayoutDirection(textDirection(en_));
     auto* column = new QVBoxLayout(brand_);
     column->setContentsMargins(36, 40, 36, 40);
     column->setSpacing(18);
@@ -182,7 +233,7 @@ void VelmoraWelcomeScreen::buildBrand() {
     auto* tile = new QWidget(brand_);
     tile->setFixedSize(139, 139);
     tile->setAttribute(Qt::WA_StyledBackground);
-    tile->setStyleSheet(QStringLiteral("background: #FAF6EE; border-radius: 26px;"));
+    tile->setStyleSheet(paletteSheet(QStringLiteral("background: @cream; border-radius: 26px;")));
     auto* logo = new ApprovedNotebookLogo(115, tile);
     logo->move(12, 12);
     column->addWidget(tile, 0, Qt::AlignHCenter);
@@ -191,7 +242,7 @@ void VelmoraWelcomeScreen::buildBrand() {
     title->setObjectName(QStringLiteral("brandTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(sizedFont(font(), 30, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: #FFF8EE;"));
+    title->setStyleSheet(paletteSheet(QStringLiteral("color: @cream;")));
     column->addWidget(title);
 
     auto* tagline = new QLabel(t("✨ خذ مواعيدك معك أينما كنت ✨", "✨ Take your schedule wherever you go ✨"), brand_);
@@ -199,9 +250,10 @@ void VelmoraWelcomeScreen::buildBrand() {
     tagline->setAlignment(Qt::AlignCenter);
     tagline->setWordWrap(true);
     tagline->setFont(sizedFont(font(), 15, QFont::Bold));
-    tagline->setStyleSheet(QStringLiteral("color: #FFC107; background: rgba(255,193,7,0.14);"
-                                          " border: 1px solid rgba(255,193,7,0.35); border-radius: 12px;"
-                                          " padding: 8px 12px;"));
+    tagline->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 12px;"
+                                          " padding: 8px 12px;")
+                               .arg(palette::amber.name(), palette::withAlpha(palette::amber, 36).name(QColor::HexArgb),
+                                    palette::withAlpha(palette::amber, 90).name(QColor::HexArgb)));
     column->addWidget(tagline);
 
     auto* description =
@@ -212,7 +264,8 @@ void VelmoraWelcomeScreen::buildBrand() {
     description->setAlignment(Qt::AlignCenter);
     description->setWordWrap(true);
     description->setFont(sizedFont(font(), 14.5));
-    description->setStyleSheet(QStringLiteral("color: rgba(255,248,238,0.85);"));
+    description->setStyleSheet(
+        QStringLiteral("color: %1;").arg(palette::withAlpha(palette::cream, 217).name(QColor::HexArgb)));
     column->addWidget(description);
     column->addStretch(1);
 }
@@ -220,7 +273,7 @@ void VelmoraWelcomeScreen::buildBrand() {
 void VelmoraWelcomeScreen::buildContent() {
     content_ = new QWidget(card_);
     content_->setObjectName(QStringLiteral("contentPane"));
-    content_->setLayoutDirection(en_ ? Qt::LeftToRight : Qt::RightToLeft);
+    content_->setLayoutDirection(textDirection(en_));
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(40, 24, 40, 32);
     column->setSpacing(14);
@@ -228,7 +281,8 @@ void VelmoraWelcomeScreen::buildContent() {
     // The language button at the end of the first line names the other language.
     auto* top = new QHBoxLayout;
     top->addStretch(1);
-    language_ = outlinedButton(en_ ? QStringLiteral("العربية") : QStringLiteral("English"), content_, 34);
+    language_ = outlinedButton(en_ ? QStringLiteral("العربية") : QStringLiteral("English"), palette::brown, content_);
+    language_->setMinimumHeight(34);
     language_->setObjectName(QStringLiteral("languageButton"));
     language_->setIcon(lineIconIcon(LineIcon::Globe, palette::brown, 16));
     language_->setFont(sizedFont(font(), 13.5, QFont::DemiBold));
@@ -248,10 +302,10 @@ void VelmoraWelcomeScreen::buildContent() {
 
     column->addStretch(1);
     column->addWidget(titleLabel(t("أهلاً بك في فيلمورا AI", "Welcome to Velmora AI"), 23, content_));
-    column->addWidget(bodyLabel(t("أنشئ حساباً لتفتح مفكرتك من أي جهاز، أو استخدمها على هذا الجهاز فقط بدون حساب.",
-                                  "Create an account to open your velmora from any device, or use it on this device "
-                                  "only."),
-                                content_));
+    column->addWidget(bodyText(t("أنشئ حساباً لتفتح مفكرتك من أي جهاز، أو استخدمها على هذا الجهاز فقط بدون حساب.",
+                                 "Create an account to open your velmora from any device, or use it on this device "
+                                 "only."),
+                               content_));
     column->addSpacing(8);
     signupChoice_ = bigButton(lineIconPixmap(LineIcon::PersonAdd, Qt::white, 20),
                               t("إنشاء حساب جديد", "Create an account"), true, content_);
@@ -268,10 +322,10 @@ void VelmoraWelcomeScreen::buildContent() {
     column->addWidget(signupChoice_);
     column->addWidget(loginChoice_);
     column->addWidget(guestChoice_);
-    auto* note = bodyLabel(t("بدون حساب: بياناتك تبقى على هذا الجهاز فقط. يمكنك إنشاء حساب لاحقاً وتنتقل بياناتك معه.",
+    auto* note = inkedText(t("بدون حساب: بياناتك تبقى على هذا الجهاز فقط. يمكنك إنشاء حساب لاحقاً وتنتقل بياناتك معه.",
                              "Without an account your data stays on this device only. You can create an account "
                              "later and take it with you."),
-                           content_, QColor(0x7A, 0x6E, 0x66));
+                           palette::fadedInk, content_);
     note->setFont(sizedFont(font(), 12.5));
     column->addWidget(note);
     column->addStretch(1);

@@ -44,7 +44,11 @@ public:
     QPushButton* signupChoice() const { return signupChoice_; }
     QPushButton* loginChoice() const { return loginChoice_; }
     QPushButton* guestChoice() const { return guestChoice_; }
+    QToolButton* minimizeButton() const { return minimize_; }
+    QToolButton* maximizeButton() const { return maximize_; }
     QToolButton* closeButton() const { return close_; }
+    // The maximise button shows "restore" while the window is maximised.
+    void setMaximized(bool maximized);
 
 signals:
     // What the title strip asks of the window (the window bridge carries it to the host).
@@ -65,9 +69,11 @@ private:
     void rebuild();
     void buildBrand();
     void buildContent();
+    void applyStripTexts();
     QString t(const char* ar, const char* en) const;
 
     bool en_;
+    bool maximized_ = false;
     View view_ = View::Choices;
     bool pressed_ = false;
     QPoint pressPos_;
@@ -80,6 +86,8 @@ private:
     QPushButton* signupChoice_ = nullptr;
     QPushButton* loginChoice_ = nullptr;
     QPushButton* guestChoice_ = nullptr;
+    QToolButton* minimize_ = nullptr;
+    QToolButton* maximize_ = nullptr;
     QToolButton* close_ = nullptr;
 };
 

@@ -109,6 +109,10 @@ void PaperDialog::setTitle(const QPixmap& icon, const QString& title) {
     scheduleFit();
 }
 
+void PaperDialog::setTitleInk(const QColor& ink) {
+    titleText_->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
+}
+
 QPushButton* PaperDialog::addCancelButton(bool english) {
     QPushButton* cancel =
         addButton(plainButton(pick(english, QStringLiteral("إلغاء"), QStringLiteral("Cancel")), this));

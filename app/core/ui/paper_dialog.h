@@ -5,6 +5,7 @@
 
 class QVBoxLayout;
 class QHBoxLayout;
+class QColor;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -36,6 +37,8 @@ public:
     QPushButton* addButton(QPushButton* button);
     // Title row: an optional icon and the title text.
     void setTitle(const QPixmap& icon, const QString& title);
+    // The title's ink (the paper's ink unless a dialog warns, such as a deletion in dark red).
+    void setTitleInk(const QColor& ink);
     QString title() const;
 
     // Shows the dialog and returns at once; finished() follows when it closes.

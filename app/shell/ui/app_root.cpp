@@ -6,6 +6,7 @@
 #include "account/ui/welcome_screen.h"
 #include "core/ui/palette.h"
 #include "shell/ui/notebook_screen_factory.h"
+#include "shell/ui/window_frame_hook.h"
 #include "sync/velmora_sync.h"
 #include "window/ui/window_resize_edges.h"
 
@@ -89,8 +90,9 @@ QWidget* createFirstPage() {
 }
 
 QWidget* createWelcomePage(bool english) {
-    // The title strip's buttons reach the window through the window bridge once it joins here.
-    return new account::ui::VelmoraWelcomeScreen(english);
+    auto* welcome = new account::ui::VelmoraWelcomeScreen(english);
+    joinWelcomeToWindow(*welcome);
+    return welcome;
 }
 
 namespace {

@@ -13,6 +13,7 @@ public:
 
     // Replaces the shown page; the old page is destroyed (its screen state disposes itself).
     void showPage(QWidget* page);
+    QWidget* currentPage() const { return page_; }
 
     // Sets the font, palette and title for the whole application. Safe to call more than once.
     static void applyTheme();

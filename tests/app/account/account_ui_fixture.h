@@ -35,7 +35,9 @@ struct DataFolder {
         f.close();
         AppStorage::reload();
     }
+    // The file as it is once the saves handed to the save thread are written.
     QByteArray read(const QString& name) const {
+        AppStorage::waitForSaves();
         QFile f(path(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }

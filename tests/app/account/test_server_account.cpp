@@ -23,7 +23,9 @@ using accounttest::SwitchableApi;
 
 namespace {
 
+// The file once the save thread wrote what it was handed.
 QByteArray readFile(const QString& path) {
+    AppStorage::waitForSaves();
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

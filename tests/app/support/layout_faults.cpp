@@ -1,5 +1,7 @@
 #include "layout_faults.h"
 
+#include "core/ui/paper_dialog.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -50,6 +52,10 @@ void checkSize(const QWidget* w, const LayoutCheck& check, QStringList& faults) 
             return;
         }
     }
+    // A field's icon buttons are placed by the field at its icon's size, which they draw whole, whatever their
+    // own hint says.
+    if (qstrcmp(w->metaObject()->className(), "QLineEditIconButton") == 0)
+        return;
     // Fields are judged by their font's line above: their hints ask room for typing, not for what is shown.
     if (qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w)) {
         // What the text needs: the smaller of the two hints.
@@ -109,5 +115,26 @@ QString describeWidget(const QWidget* w) {
 QStringList layoutFaults(const QWidget* root, const LayoutCheck& check) {
     QStringList faults;
     walk(root, check, faults);
+    return faults;
+}
+
+QStringList paperDialogFaults(const PaperDialog* dialog, const QString& when) {
+    if (!dialog)
+        return {when + QStringLiteral(": no dialog open")};
+    const QWidget* card = dialog->card();
+    QStringList faults = layoutFaults(card);
+    const int t = 2;
+    if (!dialog->rect().contains(card->geometry()))
+        faults << QStringLiteral("card outside the window: ") + describeWidget(card);
+    const int needed = card->hasHeightForWidth() ? card->heightForWidth(card->width()) : card->sizeHint().height();
+    const int room = dialog->height() - 40;
+    if (card->height() + t < std::min(needed, room))
+        faults << QStringLiteral("card not refitted: %1 high, content needs %2").arg(card->height()).arg(needed);
+    if (card->height() > needed + t)
+        faults << QStringLiteral("card higher than its content: %1 high, content needs %2")
+                      .arg(card->height())
+                      .arg(needed);
+    for (QString& f : faults)
+        f.prepend(when + QStringLiteral(": "));
     return faults;
 }

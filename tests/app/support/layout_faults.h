@@ -21,5 +21,12 @@ struct LayoutCheck {
 };
 QStringList layoutFaults(const QWidget* root, const LayoutCheck& check = {});
 
+class PaperDialog;
+
+// The faults of an open paper dialog: those of its card's widgets, and a card that does not fit its content (too
+// low for it while the window has room, or higher than it with an empty band) or leaves the window. `when` starts
+// every line.
+QStringList paperDialogFaults(const PaperDialog* dialog, const QString& when);
+
 // A readable name of a widget for fault messages: class, object name and geometry.
 QString describeWidget(const QWidget* widget);

@@ -6,10 +6,15 @@
 #include "account/ui/account_controls.h"
 #include "account/ui/account_form.h"
 #include "account/ui/welcome_screen.h"
+#include "core/app_context.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
 #include "shell/ui/app_root.h"
 #include "shell/ui/tarnwick_screen.h"
+#include "support/layout_faults.h"
+#include "window/window_control.h"
+
+#include "engine/method_channel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -42,20 +47,25 @@ QStringList labelTexts(QWidget* root) {
     return texts;
 }
 
-// Every visible child inside the widget's rectangle, none overlapping a sibling.
-void checkNothingClipped(QWidget* container) {
-    const QList<QWidget*> children = container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget* child : children) {
-        if (!child->isVisible())
-            continue;
-        QVERIFY2(container->rect().contains(child->geometry()),
-                 qPrintable(child->objectName() + " clipped in " + container->objectName()));
-        for (QWidget* other : children)
-            if (other != child && other->isVisible())
-                QVERIFY2(!child->geometry().intersects(other->geometry()),
-                         qPrintable(child->objectName() + " overlaps " + other->objectName()));
+// The host's end of the window channel: records every call and answers null.
+struct HostStandIn {
+    engine::MessageHub hub;
+    engine::MethodChannel channel{hub.hostSide(), WindowControl::kChannel};
+    std::vector<engine::MethodCall> calls;
+    HostStandIn() {
+        channel.setMethodCallHandler([this](const engine::MethodCall& call, engine::MethodResult& result) {
+            calls.push_back(call);
+            result.success();
+        });
+        AppContext::instance().messenger = &hub.appSide();
     }
-}
+    ~HostStandIn() { AppContext::instance().messenger = nullptr; }
+    void tell(const std::string& method, engine::EncodableValue args) {
+        bool answered = false;
+        channel.invokeMethod(method, std::move(args), [&](const engine::MethodReply&) { answered = true; });
+        QTRY_VERIFY(answered);
+    }
+};
 
 } // namespace
 
@@ -92,6 +102,7 @@ private slots:
             auto* screen = qobject_cast<TarnwickScreen*>(root.currentPage());
             QVERIFY(!screen->state().isEnglish());
             QCOMPARE(screen->state().data().accounts.front()->name, QStringLiteral("الحساب الرئيسي"));
+            AppStorage::waitForSaves();
             QVERIFY(QFile::exists(folder.document()));
             QVERIFY(folder.read("sync_state.json").contains(R"("mode":"guest")"));
         }
@@ -158,14 +169,32 @@ private slots:
         QCOMPARE(welcome.signupChoice()->text(), QStringLiteral("إنشاء حساب جديد"));
     }
 
-    void closeButtonHidesToTheTray() {
-        VelmoraWelcomeScreen welcome(false);
-        QSignalSpy hide(&welcome, &VelmoraWelcomeScreen::hideToTrayRequested);
-        QSignalSpy minimize(&welcome, &VelmoraWelcomeScreen::minimizeRequested);
-        welcome.closeButton()->click();
-        QCOMPARE(hide.size(), 1);
-        QCOMPARE(minimize.size(), 0);
-        QCOMPARE(welcome.findChild<QWidget*>("titleStrip")->height(), VelmoraWelcomeScreen::kStripHeight);
+    // The title strip's buttons go to the host window; close hides it without the tray balloon and does not quit.
+    void windowButtonsReachTheHost() {
+        HostStandIn host;
+        std::unique_ptr<QWidget> page(createWelcomePage(false));
+        auto* welcome = qobject_cast<VelmoraWelcomeScreen*>(page.get());
+        QVERIFY(welcome);
+        QCOMPARE(welcome->findChild<QWidget*>("titleStrip")->height(), VelmoraWelcomeScreen::kStripHeight);
+        QCOMPARE(welcome->closeButton()->size(), QSize(46, 40));
+        welcome->minimizeButton()->click();
+        welcome->maximizeButton()->click();
+        welcome->closeButton()->click();
+        QTRY_COMPARE(host.calls.size(), std::size_t(3));
+        QCOMPARE(host.calls[0].method, std::string("minimize"));
+        QCOMPARE(host.calls[1].method, std::string("toggleMaximize"));
+        QCOMPARE(host.calls[2].method, std::string("hideToTray"));
+        const auto* args = std::get_if<engine::EncodableMap>(&host.calls[2].arguments);
+        QVERIFY(args);
+        QCOMPARE(args->at("hint"), engine::EncodableValue(false));
+        // The host reports a maximised window: the button offers to restore it.
+        QCOMPARE(welcome->maximizeButton()->toolTip(), QStringLiteral("تكبير"));
+        host.tell("maximized", true);
+        QTRY_COMPARE(welcome->maximizeButton()->toolTip(), QStringLiteral("استعادة الحجم"));
+        welcome->toggleLanguage();
+        QCOMPARE(welcome->maximizeButton()->toolTip(), QStringLiteral("Restore"));
+        host.tell("maximized", false);
+        QTRY_COMPARE(welcome->maximizeButton()->toolTip(), QStringLiteral("Maximize"));
     }
 
     void cardHoldsItsLayout_data() {
@@ -194,10 +223,10 @@ private slots:
         QVERIFY(card->height() >= VelmoraWelcomeScreen::kCardMinHeight);
         // Brand : content = 10 : 12, side by side, brand on the left.
         QVERIFY(qAbs(welcome.brandPanel()->width() * 12 - welcome.contentPane()->width() * 10) <= 24);
-        checkNothingClipped(card);
-        checkNothingClipped(welcome.contentPane());
-        if (welcome.form())
-            checkNothingClipped(welcome.form());
+        for (int i = 0; i < 6; ++i) // posted layout requests run their course
+            QCoreApplication::processEvents();
+        const QStringList faults = layoutFaults(&welcome);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         // Taller than the window: the card scrolls instead of squeezing.
         auto* scroll = welcome.findChild<QScrollArea*>("welcomeScroll");
         if (card->height() > scroll->viewport()->height())
