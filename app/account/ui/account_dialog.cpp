@@ -1,5 +1,6 @@
 #include "account/ui/account_dialog.h"
 
+#include "account/ui/account_controls.h"
 #include "account/ui/account_form.h"
 #include "account/ui/account_navigation.h"
 #include "core/app_storage.h"
@@ -14,14 +15,13 @@ namespace account::ui {
 
 namespace {
 constexpr int kDialogWidth = 520;
-constexpr int kCardMargins = 48;
 } // namespace
 
 void showAccountDialog(QWidget* screen, std::function<void()> beforeReopen, bool english, bool signup) {
     auto* dialog = new PaperDialog(screen, textDirection(english));
     dialog->setObjectName(QStringLiteral("accountDialog"));
+    setCardWidth(dialog, kDialogWidth);
     auto* form = new AccountForm(english, signup, appSync, [] { return AppStorage::hasUserData(); });
-    form->setFixedWidth(kDialogWidth - kCardMargins);
     dialog->body()->addWidget(form);
     auto outcome = std::make_shared<std::optional<AuthOutcome>>();
     QPointer<AccountForm> formGuard(form);

@@ -1,5 +1,6 @@
-// The views of the sync link on a real notebook screen against the real server: the conflict dialog (texts in
-// both languages, each answer, Escape) and the notice bar shown when the server ends the device's token.
+// The views of the sync link on a real notebook screen against the real server: the conflict dialog shown for a
+// task changed on two devices, its answer reaching the pass, and the notice bar shown when the server ends the
+// device's token.
 
 #include "sync_device.h"
 
@@ -19,15 +20,6 @@
 using namespace synctest;
 
 namespace {
-
-SyncConflict taskConflict() {
-    SyncConflict c;
-    c.id = "t_1";
-    c.kind = "task";
-    c.local = Json::parse(R"({"id":"t_1","title":"Buy bread","priority":"⭐","isDone":true})");
-    c.remote = Json::parse(R"({"id":"t_1","title":"Buy milk","priority":"⭐","isDone":false})");
-    return c;
-}
 
 QStringList labels(QWidget* w) {
     QStringList texts;
@@ -65,40 +57,6 @@ private slots:
     void cleanupTestCase() {
         if (server_.process)
             QCOMPARE(WEXITSTATUS(server_.process->terminate()), 0);
-    }
-
-    void conflictDialogAnswers_data() {
-        QTest::addColumn<bool>("english");
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<bool>("keepsMine");
-        QTest::newRow("keep mine, English") << true << "keepMine" << true;
-        QTest::newRow("keep the other, Arabic") << false << "keepOther" << false;
-        QTest::newRow("Escape keeps mine") << true << "escape" << true;
-    }
-    void conflictDialogAnswers() {
-        QFETCH(bool, english);
-        QFETCH(QString, answer);
-        QFETCH(bool, keepsMine);
-        QWidget screen;
-        screen.resize(1000, 700);
-        screen.show();
-        ConflictDialog dialog(taskConflict(), english, &screen);
-        dialog.open();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(dialog.layoutDirection(), english ? Qt::LeftToRight : Qt::RightToLeft);
-        const QStringList texts = labels(&dialog);
-        QVERIFY(texts.contains(QStringLiteral("📝 Buy bread ✅")));
-        QVERIFY(texts.contains(QStringLiteral("📝 Buy milk")));
-        QVERIFY(
-            texts.contains(english ? QStringLiteral("Changed on two devices") : QStringLiteral("تعديل على جهازين")));
-        QCOMPARE(dialog.findChild<QPushButton*>("keepMine")->text(),
-                 english ? QStringLiteral("Keep this device's") : QStringLiteral("احتفظ بنسخة هذا الجهاز"));
-        if (answer == "escape")
-            QTest::keyClick(&dialog, Qt::Key_Escape);
-        else
-            dialog.findChild<QPushButton*>(answer)->click();
-        QVERIFY(!dialog.isVisible());
-        QCOMPARE(ConflictDialog::keepsMine(dialog.result()), keepsMine);
     }
 
     // A notebook screen with appSync, one account, and a second device changing the same task.

@@ -36,11 +36,11 @@ namespace {
 const QString kLongName = QStringLiteral("Abdulrahman Alexander Montgomery-Smithson"); // 41: the field keeps 40
 const QString kLongArabicName = QStringLiteral("عبدالرحمن بن عبدالعزيز الفلاني المحترم جداً");
 
+// Lets posted layout requests and the dialog's refits run their course (each level of a nested layout posts the
+// next one, and a refit may show or hide the body's scroll bar once more).
 void settle() {
-    for (int i = 0; i < 6; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    for (int i = 0; i < 10; ++i)
+        QTest::qWait(5);
 }
 
 PaperDialog* topDialog() {
@@ -120,8 +120,8 @@ private slots:
         auto started = run(appSync->signupStart(username, displayName));
         QVERIFY(!started.error);
         Authenticator auth((*started.value)["secret"].get<std::string>());
-        QVERIFY(!runVoid(appSync->signupFinish(
-            QString::fromStdString((*started.value)["enrollId"].get<std::string>()), auth.nextCode())));
+        QVERIFY(!runVoid(appSync->signupFinish(QString::fromStdString((*started.value)["enrollId"].get<std::string>()),
+                                               auth.nextCode())));
 
         TarnwickApp root;
         root.resize(size);

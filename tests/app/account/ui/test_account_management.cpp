@@ -18,6 +18,7 @@
 #include "core/ui/side_menu.h"
 #include "shell/ui/account_frame_hook.h"
 #include "shell/ui/app_root.h"
+#include "shell/ui/settings_frame_hook.h"
 #include "shell/ui/sync_frame_hook.h"
 #include "shell/ui/tarnwick_screen.h"
 
@@ -105,6 +106,7 @@ private slots:
         TarnwickApp::applyTheme();
         installPageNavigation();
         installSyncFrameHook();
+        installSettingsFrameHook();
         installAccountFrameHook();
         server_.start();
     }
@@ -221,8 +223,12 @@ private slots:
     void deleteAccountWithAWrongThenTheRightCode() {
         auto s = signedInSession(true);
         QVERIFY(s);
-        account::ui::deleteAccountDialog(s->screen(), s->screen()->state());
-        QTRY_VERIFY(PaperDialog::topmost());
+        // Settings' "Delete account" closes the settings and opens the deletion dialog.
+        s->screen()->sideMenu()->choose(SideMenu::Entry::Settings);
+        QTRY_VERIFY(inDialog<QPushButton>("deleteAccount") && inDialog<QPushButton>("deleteAccount")->isVisible());
+        inDialog<QPushButton>("deleteAccount")->click();
+        QTRY_VERIFY(PaperDialog::topmost() && PaperDialog::topmost()->objectName() == "deleteAccountDialog");
+        QCOMPARE(PaperDialog::topmost()->title(), QStringLiteral("Delete account permanently"));
         auto* code = inDialog<account::ui::AccountField>("codeField");
         QVERIFY(code->edit()->hasFocus());
         QTest::keyClicks(code->edit(), QStringLiteral("000000"));
