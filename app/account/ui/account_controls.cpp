@@ -133,7 +133,7 @@ QLabel* titleLabel(const QString& text, double pixelSize, QWidget* parent) {
 void setCardWidth(PaperDialog* dialog, int width) {
     constexpr int cardMargins = 48;
     dialog->setMaximumCardWidth(width);
-    dialog->bodyWidget()->setMinimumWidth(width - cardMargins);
+    dialog->body()->addStrut(width - cardMargins); // the body's hints, and so the card's, ask for that width
 }
 
 QLabel* inkedText(const QString& text, const QColor& ink, QWidget* parent) {

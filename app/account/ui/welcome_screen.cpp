@@ -44,6 +44,14 @@ QToolButton* windowButton(LineIcon icon, bool danger, QWidget* parent) {
     return b;
 }
 
+// A wrapped text of the content pane. Arabic lines that fill the width are drawn a few pixels wider than they
+// were measured (their first glyph past the label's edge), so the text keeps a small margin on both sides.
+QLabel* introText(const QString& text, QWidget* parent, const QColor& ink = palette::bodyInk) {
+    QLabel* label = inkedText(text, ink, parent);
+    label->setContentsMargins(6, 0, 6, 0);
+    return label;
+}
+
 // A choice button: 46 high, as wide as the pane, dark brown or outlined in brown.
 QPushButton* bigButton(const QPixmap& icon, const QString& label, bool filled, QWidget* parent) {
     auto* b = filled ? static_cast<QPushButton*>(new MainButton(label, parent))
@@ -302,10 +310,10 @@ void VelmoraWelcomeScreen::buildContent() {
 
     column->addStretch(1);
     column->addWidget(titleLabel(t("أهلاً بك في فيلمورا AI", "Welcome to Velmora AI"), 23, content_));
-    column->addWidget(bodyText(t("أنشئ حساباً لتفتح مفكرتك من أي جهاز، أو استخدمها على هذا الجهاز فقط بدون حساب.",
-                                 "Create an account to open your velmora from any device, or use it on this device "
-                                 "only."),
-                               content_));
+    column->addWidget(introText(t("أنشئ حساباً لتفتح مفكرتك من أي جهاز، أو استخدمها على هذا الجهاز فقط بدون حساب.",
+                                  "Create an account to open your velmora from any device, or use it on this device "
+                                  "only."),
+                                content_));
     column->addSpacing(8);
     signupChoice_ = bigButton(lineIconPixmap(LineIcon::PersonAdd, Qt::white, 20),
                               t("إنشاء حساب جديد", "Create an account"), true, content_);
@@ -322,10 +330,10 @@ void VelmoraWelcomeScreen::buildContent() {
     column->addWidget(signupChoice_);
     column->addWidget(loginChoice_);
     column->addWidget(guestChoice_);
-    auto* note = inkedText(t("بدون حساب: بياناتك تبقى على هذا الجهاز فقط. يمكنك إنشاء حساب لاحقاً وتنتقل بياناتك معه.",
+    auto* note = introText(t("بدون حساب: بياناتك تبقى على هذا الجهاز فقط. يمكنك إنشاء حساب لاحقاً وتنتقل بياناتك معه.",
                              "Without an account your data stays on this device only. You can create an account "
                              "later and take it with you."),
-                           palette::fadedInk, content_);
+                           content_, palette::fadedInk);
     note->setFont(sizedFont(font(), 12.5));
     column->addWidget(note);
     column->addStretch(1);

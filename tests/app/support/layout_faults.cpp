@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace {
@@ -124,13 +126,16 @@ QStringList paperDialogFaults(const PaperDialog* dialog, const QString& when) {
     const QWidget* card = dialog->card();
     QStringList faults = layoutFaults(card);
     const int t = 2;
+    if (dialog->bodyScroll()->horizontalScrollBar()->isVisible())
+        faults << QStringLiteral("the body scrolls sideways: the card is narrower than its content");
     if (!dialog->rect().contains(card->geometry()))
         faults << QStringLiteral("card outside the window: ") + describeWidget(card);
     const int needed = card->hasHeightForWidth() ? card->heightForWidth(card->width()) : card->sizeHint().height();
     const int room = dialog->height() - 40;
     if (card->height() + t < std::min(needed, room))
         faults << QStringLiteral("card not refitted: %1 high, content needs %2").arg(card->height()).arg(needed);
-    if (card->height() > needed + t)
+    // At the window's full height the body scrolls; a few pixels more than the content then cut nothing.
+    if (card->height() > needed + t && card->height() < room)
         faults << QStringLiteral("card higher than its content: %1 high, content needs %2")
                       .arg(card->height())
                       .arg(needed);
