@@ -27,6 +27,11 @@ nlohmann::ordered_json toJsonObject(const NotebookData& data);
 // document without them. The account's name follows the language.
 void addStartDefaults(NotebookData& data);
 
+// How loadFrom reads a document's members: the tasks, the appointments and the wallet lists on three threads at
+// once, or one after the other. The result, and the error, are the same either way. BySize reads a document of
+// a few megabytes in parallel (a smaller one is quicker read alone than the threads take to start).
+enum class Reading { BySize, InOrder, InParallel };
+
 // A document text parsed once. Keeps the text, a few facts the storage answers from (whether it holds
 // user data, the saved language, the settings object), and the parsed tree until a loadFrom used it.
 class Document {
@@ -59,7 +64,7 @@ public:
 
 private:
     Document() = default;
-    friend void loadFrom(NotebookData& data, const Document& document);
+    friend void loadFrom(NotebookData& data, const Document& document, Reading reading);
 
     Kind m_kind = Kind::Invalid;
     std::string m_error;
@@ -75,7 +80,7 @@ private:
 // skipped; a wrong type inside a member throws RecordTypeError (or DateFormatError for a due date) and ends
 // the load, leaving what was read before. The parsed tree is released afterwards. "isEnglish" is not read
 // here (the storage answers it as savedEnglish).
-void loadFrom(NotebookData& data, const Document& document);
+void loadFrom(NotebookData& data, const Document& document, Reading reading = Reading::BySize);
 // The same over a JSON value (server data, tests); a value that is not an object loads nothing.
 void loadFrom(NotebookData& data, const nlohmann::ordered_json& document);
 

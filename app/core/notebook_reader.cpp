@@ -57,7 +57,7 @@ void Document::releaseTree() const {
     m_tree.reset();
 }
 
-void loadFrom(NotebookData& data, const Document& document) {
+void loadFrom(NotebookData& data, const Document& document, Reading reading) {
     if (document.kind() != Document::Kind::Object)
         return;
     if (!document.m_tree) {
@@ -70,9 +70,10 @@ void loadFrom(NotebookData& data, const Document& document) {
         const Document& doc;
         ~Release() { doc.releaseTree(); }
     } release{document};
-    // A large document is read on several threads (document_reader::loadDocument); a small one is quicker alone.
-    constexpr std::size_t kParallelFromBytes = 512 * 1024;
-    document_reader::loadDocument(data, SimdView(document.m_tree->root), document.m_text->size() >= kParallelFromBytes);
+    constexpr std::size_t kParallelFromBytes = 2 * 1024 * 1024;
+    const bool inParallel =
+        reading == Reading::InParallel || (reading == Reading::BySize && document.m_text->size() >= kParallelFromBytes);
+    document_reader::loadDocument(data, SimdView(document.m_tree->root), inParallel);
 }
 
 void loadFrom(NotebookData& data, const nlohmann::ordered_json& document) {

@@ -191,7 +191,7 @@ private slots:
     }
 
     // A large document is read on several threads; what it loads, and how it fails, is what reading it in order
-    // gives (the nlohmann reader reads in order): a wrong type in the middle of any member keeps everything read
+    // gives (here also by the nlohmann reader): a wrong type in the middle of any member keeps everything read
     // before it and nothing after.
     void largeDocumentsReadInParallelAsInOrder_data() {
         QTest::addColumn<QString>("member");
@@ -200,7 +200,7 @@ private slots:
     }
     void largeDocumentsReadInParallelAsInOrder() {
         QFETCH(QString, member);
-        ordered_json document = notebook::toJsonObject(randomNotebook(7, 900));
+        ordered_json document = notebook::toJsonObject(randomNotebook(7, 300));
         auto middle = [](ordered_json& list) -> ordered_json& { return list[list.size() / 2]; };
         auto middleDay = [&](ordered_json& days) -> ordered_json& {
             auto it = days.begin();
@@ -220,7 +220,6 @@ private slots:
         else if (member == "installments")
             middle(document["installments"])["payments"] = 5;
         const std::string text = document.dump(1);
-        QVERIFY2(text.size() >= 512 * 1024, "the document must be large enough to be read in parallel");
 
         auto load = [](auto read) {
             NotebookData data;
@@ -232,12 +231,17 @@ private slots:
             }
             return std::pair(notebook::toJson(data), error);
         };
+        const auto parsed = notebook::Document::parse(text);
         const auto [inParallel, parallelError] =
-            load([&](NotebookData& d) { notebook::loadFrom(d, *notebook::Document::parse(text)); });
-        const auto [inOrder, orderError] = load([&](NotebookData& d) { notebook::loadFrom(d, document); });
+            load([&](NotebookData& d) { notebook::loadFrom(d, *parsed, notebook::Reading::InParallel); });
+        const auto [inOrder, orderError] =
+            load([&](NotebookData& d) { notebook::loadFrom(d, *parsed, notebook::Reading::InOrder); });
+        const auto [viaNlohmann, nlohmannError] = load([&](NotebookData& d) { notebook::loadFrom(d, document); });
         QCOMPARE(parallelError.empty(), member.isEmpty());
         QCOMPARE(parallelError, orderError);
+        QCOMPARE(parallelError, nlohmannError);
         QVERIFY2(inParallel == inOrder, firstDifference(inParallel, inOrder).constData());
+        QVERIFY2(inParallel == viaNlohmann, firstDifference(inParallel, viaNlohmann).constData());
     }
 
     void settingsRules() {
