@@ -79,6 +79,7 @@ PaperDialog::PaperDialog(QWidget* host, Qt::LayoutDirection direction)
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     titleIcon_->hide();
+    titleText_->hide(); // a dialog without a title (the account form brings its own) leaves no empty row
     titleText_->setFont(sizedFont(font(), 19, QFont::Bold));
     titleText_->setStyleSheet(paletteSheet(QStringLiteral("color: @paperInk;")));
     titleText_->setWordWrap(true);
@@ -106,6 +107,7 @@ void PaperDialog::setTitle(const QPixmap& icon, const QString& title) {
     titleIcon_->setPixmap(icon);
     titleIcon_->setVisible(!icon.isNull());
     titleText_->setText(title);
+    titleText_->setVisible(!title.isEmpty());
     scheduleFit();
 }
 
