@@ -134,6 +134,7 @@ void BM_PassAfterOneChangeCached(benchmark::State& state) {
     TaskItem& task = *data.tasks.begin()->second.front();
     for (auto _ : state) {
         task.isDone = !task.isDone;
+        data.touch();
         const LocalRecords local = cache.records(data);
         benchmark::DoNotOptimize(syncing::pendingChanges(local, meta, {}).size());
     }

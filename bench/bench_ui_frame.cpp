@@ -94,6 +94,51 @@ void BM_QuickTaskReturnToFrameOnHeavyNotebook(benchmark::State& state) {
 }
 BENCHMARK(BM_QuickTaskReturnToFrameOnHeavyNotebook)->Unit(benchmark::kMillisecond);
 
+// The same until the event loop has painted the next frame into the window's backing store: only what changed is
+// painted again, as on the screen (the figure above paints the whole window).
+void BM_QuickTaskReturnToPaintedFrameOnHeavyNotebook(benchmark::State& state) {
+    HeavyScreen heavy;
+    auto* field = heavy.screen->findChild<QLineEdit*>(QStringLiteral("quickTaskField"));
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        field->setText(QStringLiteral("Call the bank %1").arg(n++));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        emit field->returnPressed();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        AppStorage::waitForSaves();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QuickTaskReturnToPaintedFrameOnHeavyNotebook)->Unit(benchmark::kMillisecond);
+
+// The frame above without its painting: the change, the save's part on the interface thread and the views' refresh.
+void BM_QuickTaskReturnUntilPaintOnHeavyNotebook(benchmark::State& state) {
+    HeavyScreen heavy;
+    auto* field = heavy.screen->findChild<QLineEdit*>(QStringLiteral("quickTaskField"));
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        field->setText(QStringLiteral("Call the bank %1").arg(n++));
+        state.ResumeTiming();
+        emit field->returnPressed();
+        state.PauseTiming();
+        AppStorage::waitForSaves();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QuickTaskReturnUntilPaintOnHeavyNotebook)->Unit(benchmark::kMillisecond);
+
+// A frame of the heavy notebook's screen drawn again with nothing changed.
+void BM_DrawHeavyNotebookScreen(benchmark::State& state) {
+    HeavyScreen heavy;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(heavy.screen->grab());
+}
+BENCHMARK(BM_DrawHeavyNotebookScreen)->Unit(benchmark::kMillisecond);
+
 void BM_PageTurnFirstFrameOnHeavyNotebook(benchmark::State& state) {
     HeavyScreen heavy;
     TarnwickScreenState& s = heavy.screen->state();
@@ -110,6 +155,24 @@ void BM_PageTurnFirstFrameOnHeavyNotebook(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PageTurnFirstFrameOnHeavyNotebook)->Unit(benchmark::kMillisecond);
+
+// The page turn's first frame as the event loop paints it: the turning spread, not the whole window.
+void BM_PageTurnFirstPaintedFrameOnHeavyNotebook(benchmark::State& state) {
+    HeavyScreen heavy;
+    TarnwickScreenState& s = heavy.screen->state();
+    int step = 1;
+    for (auto _ : state) {
+        s.navigateToDate(s.selectedDate.addDays(step));
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        step = -step;
+        if (QVariantAnimation* turn = s.pageTurnController())
+            turn->setCurrentTime(turn->duration());
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PageTurnFirstPaintedFrameOnHeavyNotebook)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -244,7 +244,7 @@ template <class Save> bool saveNotebookWith(const NotebookData& data, Save save)
     if (s.file && data.revision == s.savedRevision && s.expectedGeneration == s.savedGeneration)
         return true;
     notebook::NotebookPieces& pieces = notebook::piecesOf(data);
-    auto text = pieces.document(data);
+    auto text = pieces.touchedDocument(data);
     if (s.expected && s.expected != text && *s.expected == *text) {
         pieces.shareDocument(s.expected); // the text the file holds already: kept once, not twice
         text = s.expected;

@@ -2,8 +2,11 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace notebook {
 namespace {
@@ -86,6 +89,53 @@ std::vector<std::unique_ptr<Record>> copyList(const std::vector<std::unique_ptr<
     return out;
 }
 
+void addSources(const TaskItem& task, std::vector<const TaskItem*>& out) {
+    out.push_back(&task);
+    for (const auto& subtask : task.subtasks)
+        addSources(*subtask, out);
+}
+
+void addSources(const AppointmentItem& appointment, std::vector<const AppointmentItem*>& out) {
+    out.push_back(&appointment);
+}
+
+template <class Record> std::vector<const Record*> sourcesOf(const std::vector<std::unique_ptr<Record>>& list) {
+    std::vector<const Record*> out;
+    out.reserve(list.size());
+    for (const auto& r : list)
+        addSources(*r, out);
+    return out;
+}
+
+// Whether the list is made of the records at the addresses seen (at) and after.
+bool sameSources(const TaskList& list, const std::vector<const TaskItem*>& seen, std::size_t& at) {
+    for (const auto& task : list) {
+        if (at >= seen.size() || seen[at++] != task.get() || !sameSources(task->subtasks, seen, at))
+            return false;
+    }
+    return true;
+}
+
+bool sameSources(const AppointmentList& list, const std::vector<const AppointmentItem*>& seen, std::size_t& at) {
+    for (const auto& appointment : list)
+        if (at >= seen.size() || seen[at++] != appointment.get())
+            return false;
+    return true;
+}
+
+template <class Record>
+bool sameSources(const std::vector<std::unique_ptr<Record>>& list, const std::vector<const Record*>& seen) {
+    std::size_t at = 0;
+    return sameSources(list, seen, at) && at == seen.size();
+}
+
+bool holdsGroup(const TaskList& list) {
+    return std::any_of(list.begin(), list.end(), [](const auto& task) { return task->isGroup(); });
+}
+bool holdsGroup(const AppointmentList&) {
+    return false;
+}
+
 // Takes the pieces of the previous scan in the order of the data. The piece that was at the same place is
 // tried first; a piece found elsewhere (the data was reordered, or something was inserted before it) is looked
 // up by its key. Pieces left over belonged to entries that are gone.
@@ -95,7 +145,7 @@ public:
 
     std::unique_ptr<Piece> take(std::size_t at, const Key& key) {
         if (at < old_.size() && old_[at] && keyOf_(*old_[at]) == key)
-            return std::move(old_[at]);
+            return takeAt(at);
         moved_ = true;
         if (!indexed_) {
             indexed_ = true;
@@ -106,16 +156,35 @@ public:
         const auto it = index_.constFind(key);
         if (it == index_.cend() || !old_[*it])
             return nullptr;
-        return std::move(old_[*it]);
+        return takeAt(*it);
     }
     // Whether some entry was not found at its old place (new, moved, or after a removal).
     bool moved() const { return moved_; }
+    // Whether the entries found are in another order than before (removals and insertions aside).
+    bool reordered() const { return reordered_; }
+    // The pieces of entries that are gone.
+    template <class F> void forEachLeft(F f) const {
+        for (const auto& piece : old_)
+            if (piece)
+                f(*piece);
+    }
 
 private:
+    std::unique_ptr<Piece> takeAt(std::size_t i) {
+        if (taken_ && i < lastTaken_)
+            reordered_ = true;
+        taken_ = true;
+        lastTaken_ = i;
+        return std::move(old_[i]);
+    }
+
     std::vector<std::unique_ptr<Piece>>& old_;
     KeyOf keyOf_;
     bool indexed_ = false;
     bool moved_ = false;
+    bool reordered_ = false;
+    bool taken_ = false;
+    std::size_t lastTaken_ = 0;
     QHash<Key, std::size_t> index_;
 };
 
@@ -130,29 +199,50 @@ quint64 NotebookPieces::newStamp() {
 
 bool NotebookPieces::scan(const NotebookData& data) {
     bool changed = false;
-    auto scanDays = [&](const auto& map, auto& pieces) {
+    NotebookChange found;
+    auto scanDays = [&](const auto& map, auto& pieces, QSet<QString>& changedDays, QSet<QString>* groupDays,
+                        bool& order) {
         using PieceType = typename std::remove_reference_t<decltype(pieces)>::value_type::element_type;
-        auto keyOf = [](const PieceType& p) { return p.day; };
+        auto keyOf = [](const PieceType& p) -> const QString& { return p.day; };
         Matcher<PieceType, QString, decltype(keyOf)> matcher(pieces, keyOf);
         std::remove_reference_t<decltype(pieces)> next;
         next.reserve(map.size());
         std::size_t at = 0;
         for (const auto& [day, list] : map) {
             auto piece = matcher.take(at, day);
+            bool dayChanged = false;
             if (!piece) {
                 piece = std::make_unique<PieceType>();
                 piece->day = day;
                 piece->records = copyList(list);
+                piece->sources = sourcesOf(list);
                 piece->stamp = newStamp();
-                changed = true;
+                changed = dayChanged = true;
             } else if (!sameList(piece->records, list)) {
+                if (groupDays && holdsGroup(piece->records))
+                    groupDays->insert(day);
                 piece->records = copyList(list);
+                piece->sources = sourcesOf(list);
                 piece->stamp = newStamp();
-                changed = true;
+                changed = dayChanged = true;
+            } else if (!sameSources(list, piece->sources)) {
+                piece->sources = sourcesOf(list); // the same document; new records for the views
+                dayChanged = true;
+            }
+            if (dayChanged) {
+                changedDays.insert(day);
+                if (groupDays && holdsGroup(list))
+                    groupDays->insert(day);
             }
             next.push_back(std::move(piece));
             ++at;
         }
+        matcher.forEachLeft([&](const PieceType& gone) {
+            changedDays.insert(gone.day);
+            if (groupDays && holdsGroup(gone.records))
+                groupDays->insert(gone.day);
+        });
+        order = order || matcher.reordered();
         // A day that is gone, or days in another order, change the document even when no day did.
         changed = changed || matcher.moved() || pieces.size() != next.size();
         pieces = std::move(next);
@@ -164,6 +254,7 @@ bool NotebookPieces::scan(const NotebookData& data) {
         Matcher<PieceType, Source, decltype(keyOf)> matcher(pieces, keyOf);
         std::remove_reference_t<decltype(pieces)> next;
         next.reserve(list.size());
+        bool listChanged = false;
         for (std::size_t at = 0; at < list.size(); ++at) {
             const auto& record = *list[at];
             auto piece = matcher.take(at, &record);
@@ -172,27 +263,42 @@ bool NotebookPieces::scan(const NotebookData& data) {
                 piece->source = &record;
                 piece->record = record.clone();
                 piece->stamp = newStamp();
-                changed = true;
+                listChanged = true;
             } else if (!same(*piece->record, record)) {
                 piece->record = record.clone();
                 piece->stamp = newStamp();
-                changed = true;
+                listChanged = true;
             }
             next.push_back(std::move(piece));
         }
-        changed = changed || matcher.moved() || pieces.size() != next.size();
+        listChanged = listChanged || matcher.moved() || pieces.size() != next.size();
         pieces = std::move(next);
+        changed = changed || listChanged;
+        return listChanged;
     };
-    scanDays(data.tasks, taskDays_);
-    scanDays(data.appointments, appointmentDays_);
-    scanRecords(data.accounts, accounts_);
-    scanRecords(data.transactions, transactions_);
-    scanRecords(data.installments, plans_);
-    if (scanSmallSections(data))
+    scanDays(data.tasks, taskDays_, found.taskDays, &found.groupTaskDays, found.taskDayOrder);
+    scanDays(data.appointments, appointmentDays_, found.appointmentDays, nullptr, found.appointmentDayOrder);
+    found.accounts = scanRecords(data.accounts, accounts_);
+    found.transactions = scanRecords(data.transactions, transactions_);
+    found.plans = scanRecords(data.installments, plans_);
+    if (scanSmallSections(data, found))
         changed = true;
     if (changed)
         newStamp(); // a removal or a reordering stamps no piece, but the notebook changed all the same
+    found_.merge(found);
+    scanned_ = true;
+    scannedRevision_ = data.revision;
     return changed;
+}
+
+bool NotebookPieces::scanIfTouched(const NotebookData& data) {
+    if (scanned_ && data.revision == scannedRevision_)
+        return false;
+    return scan(data);
+}
+
+NotebookChange NotebookPieces::takeChange() {
+    return std::exchange(found_, NotebookChange());
 }
 
 NotebookPieces& piecesOf(const NotebookData& data) {

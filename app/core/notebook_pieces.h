@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/notebook_change.h"
 #include "core/notebook_data.h"
 
 #include <memory>
@@ -28,6 +29,9 @@ struct Piece {
 template <class Record> struct DayPiece : Piece {
     QString day;
     std::vector<std::unique_ptr<Record>> records; // copies of the day's records as last seen
+    // The addresses of the day's records (a group's inside tasks after it) as last seen: a record replaced by an
+    // equal copy leaves the document as it was but not the views, which hold the records' addresses.
+    std::vector<const Record*> sources;
 };
 
 template <class Record> struct RecordPiece : Piece {
@@ -41,8 +45,14 @@ template <class Record> using RecordPieces = std::vector<std::unique_ptr<RecordP
 class NotebookPieces {
 public:
     // Brings the pieces in line with data: afterwards the i-th piece of each list belongs to the i-th entry of
-    // the data's map or list. Returns whether anything differs from the previous scan.
+    // the data's map or list. Returns whether anything differs from the previous scan. Every record is compared.
     bool scan(const NotebookData& data);
+    // The same, unless data.revision is the one of the last scan: whoever changes the data touch()es it (the
+    // screen state's setState, the sync's writes), so a second look at the same revision finds nothing new.
+    bool scanIfTouched(const NotebookData& data);
+    // What the scans found since the last call (all of it before the first scan), and forgets it.
+    NotebookChange takeChange();
+    bool scanned() const { return scanned_; }
     // The newest stamp given so far: moves whenever a scan finds something changed.
     quint64 lastChange() const { return lastChange_; }
 
@@ -56,13 +66,16 @@ public:
     // changed since their text was made are encoded again. Byte for byte what toJson(data) gives. changed
     // tells whether the text may differ from the one the previous call returned.
     std::shared_ptr<const std::string> document(const NotebookData& data, bool* changed = nullptr);
+    // The same after scanIfTouched.
+    std::shared_ptr<const std::string> touchedDocument(const NotebookData& data);
     // Keeps text, equal to the last document byte for byte (the pieces' places stay true), in its place: one copy
     // in memory where the storage holds the same.
     void shareDocument(std::shared_ptr<const std::string> text) { document_ = std::move(text); }
 
 private:
     quint64 newStamp();
-    bool scanSmallSections(const NotebookData& data);
+    bool scanSmallSections(const NotebookData& data, NotebookChange& found);
+    std::shared_ptr<const std::string> documentOfScan(const NotebookData& data, bool* changed);
 
     quint64 lastChange_ = 0;
     quint64 documentAt_ = 0; // lastChange_ when document_ was made
@@ -74,6 +87,9 @@ private:
     // The small sections are a few hundred bytes: they are written out at every scan and compared as text.
     std::string head_, rates_, savings_;
     std::shared_ptr<const std::string> document_;
+    bool scanned_ = false;
+    quint64 scannedRevision_ = 0;
+    NotebookChange found_ = NotebookChange::all(); // what the scans found since takeChange()
 };
 
 // The pieces of this notebook, made on first use and kept with it.

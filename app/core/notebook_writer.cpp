@@ -464,13 +464,16 @@ struct CachedPieces {
 
 } // namespace
 
-bool NotebookPieces::scanSmallSections(const NotebookData& data) {
+bool NotebookPieces::scanSmallSections(const NotebookData& data, NotebookChange& found) {
     std::string head, rates, savings;
     Writer h(head), r(rates), s(savings);
     text::writeHead(h, data);
     text::writeRates(r, data);
     text::writeSavings(s, data);
-    if (head == head_ && rates == rates_ && savings == savings_)
+    found.settings = head != head_;
+    found.rates = rates != rates_;
+    found.savings = savings != savings_;
+    if (!found.settings && !found.rates && !found.savings)
         return false;
     head_ = std::move(head);
     rates_ = std::move(rates);
@@ -480,6 +483,15 @@ bool NotebookPieces::scanSmallSections(const NotebookData& data) {
 
 std::shared_ptr<const std::string> NotebookPieces::document(const NotebookData& data, bool* changed) {
     scan(data);
+    return documentOfScan(data, changed);
+}
+
+std::shared_ptr<const std::string> NotebookPieces::touchedDocument(const NotebookData& data) {
+    scanIfTouched(data);
+    return documentOfScan(data, nullptr);
+}
+
+std::shared_ptr<const std::string> NotebookPieces::documentOfScan(const NotebookData& data, bool* changed) {
     const bool fresh = !document_ || documentAt_ != lastChange_;
     if (changed)
         *changed = fresh;

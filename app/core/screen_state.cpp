@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/notebook_data.h"
 #include "core/notebook_json.h"
+#include "core/notebook_pieces.h"
 #include "core/state_persistence.h"
 
 #include <QDebug>
@@ -99,14 +100,32 @@ void TarnwickScreenState::setState(const std::function<void()>& mutate) {
         mutate();
     data_->touch();
     persist();
-    emit changed();
+    emitChanged();
 }
 
 void TarnwickScreenState::setViewState(const std::function<void()>& mutate) {
     if (mutate)
         mutate();
     persist();
+    emitChanged();
+}
+
+void TarnwickScreenState::refreshAll() {
+    emitChanged(true);
+}
+
+void TarnwickScreenState::emitChanged(bool everything) {
+    // The save scanned the notebook already unless it was suspended or found the revision saved; a scan of the
+    // same revision costs nothing. What other scans found since (the sync's) comes along. Before the first scan
+    // (the first save waits for the first frame) everything counts as changed, and the first scan is left to it.
+    notebook::NotebookPieces& pieces = notebook::piecesOf(*data_);
+    if (pieces.scanned())
+        pieces.scanIfTouched(*data_);
+    change_ = pieces.scanned() ? pieces.takeChange() : NotebookChange::all();
+    if (everything)
+        change_.everything = true;
     emit changed();
+    change_ = NotebookChange::all(); // a view refreshed outside an emission draws all
 }
 
 void TarnwickScreenState::persist() {
@@ -122,7 +141,7 @@ bool TarnwickScreenState::saveNow() {
     if (suspendPersist)
         return false;
     const bool saved = state_persistence::saveNow(*data_);
-    emit changed();
+    emitChanged();
     return saved;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/bilingual.h"
 #include "core/local_date_time.h"
+#include "core/notebook_change.h"
 
 #include <QDate>
 #include <QObject>
@@ -22,6 +23,11 @@ struct NotebookData;
 // setState(fn) runs fn, then persist() (encode the document, write it only when the text
 // differs from the last written one, schedule a sync) and emits changed() so views redraw.
 // The one-second clock tick is the only redraw that saves nothing (clockTicked()).
+//
+// While changed() is emitted, change() tells what changed in the notebook since the last emission (the scan of
+// its pieces finds it); views redraw only what shows something that changed, and compare the view state they
+// drew with (the shown day, the language ...) themselves. Outside an emission change() says "everything", so a
+// view's own first refresh draws all.
 class TarnwickScreenState final : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +61,9 @@ public:
     // save path, but the document is known unchanged, so its text is not even encoded.
     void setViewState(const std::function<void()>& mutate);
     void persist();
+    // Redraws every view in full (change() says "everything").
+    void refreshAll();
+    const NotebookChange& change() const { return change_; }
     // Writes the document now (when it changed) and redraws; false when it could not be written or saving is
     // suspended. The sync engine calls it before its state file names records it wrote into the data.
     bool saveNow();
@@ -102,6 +111,7 @@ signals:
 private:
     void tick();
     void finishTurn();
+    void emitChanged(bool everything = false);
 
     std::unique_ptr<NotebookData> data_;
     bool openingEnglish_;
@@ -110,4 +120,5 @@ private:
     QTimer* clockTimer_ = nullptr;
     QVariantAnimation* pageTurn_ = nullptr;
     std::function<void()> scheduleSync_;
+    NotebookChange change_ = NotebookChange::all();
 };

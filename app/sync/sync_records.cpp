@@ -264,7 +264,7 @@ LocalRecords localRecords(const NotebookData& data) {
 
 LocalRecords RecordCache::records(const NotebookData& data) {
     notebook::NotebookPieces& pieces = notebook::piecesOf(data);
-    pieces.scan(data);
+    pieces.scanIfTouched(data); // the screen state and the sync's writes touch the data on every change
     if (assembledFrom_ == &data && assembledAt_ == pieces.lastChange())
         return assembled_;
 
@@ -345,14 +345,29 @@ QString recordHash(const Json& data) {
     return signedHex(hasher.result());
 }
 
+namespace {
+// How many entries of meta the server holds as live records; when every one of them was found among the local
+// records, no deletion is waiting and the entries need not be looked up one by one.
+qsizetype liveEntries(const MetaMap& meta) {
+    qsizetype live = 0;
+    for (const auto& [id, entry] : meta)
+        if (!entry.hash.isEmpty())
+            ++live;
+    return live;
+}
+} // namespace
+
 Json pendingChanges(const LocalRecords& local, const MetaMap& meta, const std::vector<SyncConflict>& conflicts) {
     Json changes = Json::array();
     const auto records = local.list();
+    qsizetype liveFound = 0; // local ids are unique, so each finds a different entry
     for (std::size_t i = 0; i < records.size(); ++i) {
         const SyncRecord& record = records[i];
+        const Meta* entry = meta.find(record.id);
+        if (entry && !entry->hash.isEmpty())
+            ++liveFound;
         if (!conflicts.empty() && inConflict(conflicts, record.id))
             continue;
-        const Meta* entry = meta.find(record.id);
         if (entry && entry->hash == local.hashAt(i))
             continue;
         Json change = Json::object();
@@ -362,6 +377,8 @@ Json pendingChanges(const LocalRecords& local, const MetaMap& meta, const std::v
         change["data"] = record.data;
         changes.push_back(std::move(change));
     }
+    if (liveFound == liveEntries(meta))
+        return changes;
     for (const auto& [id, entry] : meta) {
         if (entry.hash.isEmpty() || local.contains(id) || inConflict(conflicts, id))
             continue;
@@ -377,15 +394,14 @@ Json pendingChanges(const LocalRecords& local, const MetaMap& meta, const std::v
 
 bool hasPendingChanges(const LocalRecords& local, const MetaMap& meta) {
     const auto records = local.list();
+    qsizetype liveFound = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Meta* entry = meta.find(records[i].id);
         if (!entry || entry->hash != local.hashAt(i))
             return true;
+        ++liveFound; // a live entry: its hash equals a fingerprint, which is never empty
     }
-    for (const auto& [id, entry] : meta)
-        if (!entry.hash.isEmpty() && !local.contains(id))
-            return true;
-    return false;
+    return liveFound != liveEntries(meta);
 }
 
 } // namespace syncing

@@ -106,7 +106,8 @@ namespace syncing {
 // The notebook's records kept from one sync pass to the next: a piece of the notebook that did not change since
 // (a day's tasks or appointments, an account, a transaction, a plan; notebook_pieces.h) keeps its records and
 // their fingerprints, and an unchanged notebook gives the same records at once. The records equal
-// localRecords(data) at every call.
+// localRecords(data) at every call, provided whoever changed the data touch()ed it (a revision already seen is
+// not scanned again).
 class RecordCache {
 public:
     LocalRecords records(const NotebookData& data);

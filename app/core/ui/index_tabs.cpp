@@ -29,6 +29,8 @@ IndexTab::IndexTab(const QColor& color, QWidget* parent)
 }
 
 void IndexTab::setTitle(const QString& title) {
+    if (title == title_)
+        return;
     title_ = title;
     setAccessibleName(title);
     update();

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -212,7 +213,11 @@ void MiniCalendar::refresh() {
     grid_->setModel(&model_);
     const QSize hint = grid_->sizeHint();
     grid_->setFixedHeight(hint.height());
+    // The card takes its new height (a month of five or six weeks, weekday titles of another script) now and once
+    // more after the layouts inside it have settled, not at the next change.
+    weekdays_->updateGeometry();
     adjustSize();
+    QTimer::singleShot(0, this, [this] { adjustSize(); });
     update();
 }
 

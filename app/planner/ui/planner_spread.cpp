@@ -60,20 +60,37 @@ bool PlannerSpread::dayHasEntries(const TarnwickScreenState& state, const QDate&
 }
 
 void PlannerSpread::refresh() {
+    const NotebookChange& change = state_.change();
     const NotebookData& data = state_.data();
     const PaperTheme theme = paperTheme(data.paperTheme);
     const bool english = state_.isEnglish();
-    tasksPage_->setTheme(theme);
-    schedulePage_->setTheme(theme);
-    fold_->setTheme(theme);
-    dayNavigation_->setDay(state_.selectedDate.date(), english, theme.dark);
+    const bool look = change.everything || drawnTheme_ != data.paperTheme || drawnEnglish_ != int(english);
+    if (look) {
+        tasksPage_->setTheme(theme);
+        schedulePage_->setTheme(theme);
+        fold_->setTheme(theme);
+    }
+    if (look || drawnDay_ != state_.selectedDate.date())
+        dayNavigation_->setDay(state_.selectedDate.date(), english, theme.dark);
+    drawnTheme_ = data.paperTheme;
+    drawnEnglish_ = int(english);
+    drawnDay_ = state_.selectedDate.date();
 
+    const int weekStart = planner::effectiveWeekStart(data.weekStart, english);
+    const QString calendar = QStringLiteral("%1|%2|%3|%4")
+                                 .arg(state_.shownMonth.toJulianDay())
+                                 .arg(state_.selectedDate.date().toJulianDay())
+                                 .arg(state_.now.date().toJulianDay())
+                                 .arg(weekStart);
+    if (!look && calendar == drawnCalendar_ && !change.tasks() && !change.appointments())
+        return;
+    drawnCalendar_ = calendar;
     MiniCalendarModel model;
     model.shownMonth = state_.shownMonth;
     model.selectedDay = state_.selectedDate.date();
     model.today = state_.now.date();
     model.english = english;
-    model.weekStart = planner::effectiveWeekStart(data.weekStart, english);
+    model.weekStart = weekStart;
     model.hasEntries = [this](const QDate& day) { return dayHasEntries(state_, day); };
     model.ink = theme.ink;
     model.darkPaper = theme.dark;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+#include <QString>
 #include <QWidget>
 
 class TarnwickScreenState;
@@ -39,4 +41,9 @@ private:
     PaperPage* schedulePage_;
     DayNavigationRow* dayNavigation_;
     MiniCalendar* calendar_;
+    // What the spread was last drawn with; the calendar's marks follow the task and appointment days.
+    int drawnTheme_ = -1;
+    int drawnEnglish_ = -1;
+    QDate drawnDay_;
+    QString drawnCalendar_;
 };

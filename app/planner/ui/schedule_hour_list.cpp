@@ -81,9 +81,6 @@ void HourListView::paintEvent(QPaintEvent* event) {
     const int first = std::max(0, event->rect().top() / rowHeight);
     const int last = std::min(int(slots_.size()) - 1, event->rect().bottom() / rowHeight);
     const QColor ink = theme_.ink;
-    QTextOption ltr(Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute);
-    ltr.setTextDirection(Qt::LeftToRight);
-    ltr.setWrapMode(QTextOption::NoWrap);
     for (int row = first; row <= last; ++row) {
         const QRect rowBox = rowRect(row);
         const bool quick = slots_[row] == quickSlot_;
@@ -92,11 +89,11 @@ void HourListView::paintEvent(QPaintEvent* event) {
         }
         // The label, left-to-right at the start side.
         const QRect label = mirrored(QRect(4, rowBox.top(), labelWidth - 4, rowHeight), rowBox);
-        p.setFont(sizedFont(font(), 12.5, quick ? QFont::Bold : QFont::DemiBold));
         QColor labelColour = ink;
         labelColour.setAlphaF(0.65);
         p.setPen(quick ? (theme_.dark ? palette::brown100 : darkBrown) : labelColour);
-        p.drawText(QRectF(label), slots_[row], ltr);
+        texts_.draw(p, QRectF(label), slots_[row], sizedFont(font(), 12.5, quick ? QFont::Bold : QFont::DemiBold),
+                    Qt::AlignLeft, Qt::LeftToRight, false);
 
         const auto& chips = chips_[std::size_t(row)];
         for (int i = 0; i < int(chips.size()); ++i) {
@@ -121,28 +118,22 @@ void HourListView::paintEvent(QPaintEvent* event) {
             p.setBrush(levelColour(chip.item->level));
             p.drawEllipse(QRectF(dot.left(), dot.center().y() - 3.5, 8, 8));
 
-            QFont timeFont = sizedFont(font(), 11.5, QFont::Bold);
-            p.setFont(timeFont);
+            const QFont timeFont = sizedFont(font(), 11.5, QFont::Bold);
             const QString time = chipTime(*chip.item);
             const QRect timeBox = inner(QFontMetrics(timeFont).horizontalAdvance(time) + 2);
             p.setPen(theme_.dark ? palette::brown100 : brown);
-            p.drawText(QRectF(timeBox), time, ltr);
+            texts_.draw(p, QRectF(timeBox), time, timeFont, Qt::AlignLeft, Qt::LeftToRight, false);
 
             QFont titleFont = sizedFont(font(), 13.5, QFont::DemiBold);
             titleFont.setStrikeOut(chip.paidReminder);
-            p.setFont(titleFont);
             QColor titleColour = ink;
             if (chip.paidReminder)
                 titleColour.setAlpha(128);
             p.setPen(titleColour);
             const int titleWidth = std::max(0, box.right() - 8 - x);
             const QRect titleBox = inner(titleWidth);
-            QTextOption option(Qt::AlignVCenter | Qt::AlignAbsolute |
-                               (direction_ == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
-            option.setTextDirection(direction_);
-            option.setWrapMode(QTextOption::NoWrap);
-            p.drawText(QRectF(titleBox),
-                       QFontMetrics(titleFont).elidedText(chipTitle(chip), Qt::ElideRight, titleBox.width()), option);
+            texts_.draw(p, QRectF(titleBox), chipTitle(chip), titleFont,
+                        direction_ == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft, direction_);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/paper_theme.h"
+#include "core/ui/static_texts.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -53,6 +54,7 @@ private:
     PaperTheme theme_;
     Qt::LayoutDirection direction_ = Qt::RightToLeft;
     std::pair<int, int> pressed_{-1, -1};
+    StaticTexts texts_;
 };
 
 // The colour of an appointment level's dot: teal, amber, red.

@@ -110,28 +110,45 @@ SchedulePage::SchedulePage(TarnwickScreenState& state, QWidget* dayNavigationRow
 }
 
 void SchedulePage::refresh() {
+    const NotebookChange& change = state_.change();
     const PaperTheme theme = paperTheme(state_.data().paperTheme);
     const bool english = state_.isEnglish();
-    setLayoutDirection(state_.dir());
-    title_->setText(state_.t(QStringLiteral("المواعيد والجدول الزمني"), QStringLiteral("Appointments & Schedule")));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.ink.name()));
-    title_->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
-
-    const QString day = dateKey(state_.selectedDate.date());
-    const AppointmentList* list = state_.data().appointments.find(day);
-    std::vector<std::vector<HourListView::Chip>> chips;
-    chips.reserve(std::size_t(planner::hourSlots().size()));
-    for (const QString& slot : planner::hourSlots()) {
-        std::vector<HourListView::Chip> row;
-        for (AppointmentItem* item : planner::appointmentsInRow(list, slot)) {
-            const auto reminder = reminderOf(state_.data(), *item);
-            row.push_back({item, reminder && reminder->paid()});
-        }
-        chips.push_back(std::move(row));
+    const bool look = change.everything || drawnTheme_ != state_.data().paperTheme || drawnEnglish_ != int(english);
+    if (look) {
+        setLayoutDirection(state_.dir());
+        title_->setText(state_.t(QStringLiteral("المواعيد والجدول الزمني"), QStringLiteral("Appointments & Schedule")));
+        title_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.ink.name()));
+        title_->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
+        drawnTheme_ = state_.data().paperTheme;
+        drawnEnglish_ = int(english);
     }
-    hours_->setContent(planner::hourSlots(), std::move(chips), state_.quickSlot, theme, state_.dir());
-    bar_->setLook(english, theme.dark, theme.ink, planner::dateChipText(state_.quickDate.date()),
-                  planner::timeLabel(planner::hourOfSlot(state_.quickSlot), state_.quickMinute), state_.quickLevel);
+
+    // The hour rows show the day's appointments, a payment reminder's paid mark from its plan, and the quick slot.
+    const QString day = dateKey(state_.selectedDate.date());
+    if (look || day != drawnDay_ || state_.quickSlot != drawnQuickSlot_ || change.appointmentsOn(day) || change.plans) {
+        const AppointmentList* list = state_.data().appointments.find(day);
+        std::vector<std::vector<HourListView::Chip>> chips;
+        chips.reserve(std::size_t(planner::hourSlots().size()));
+        for (const QString& slot : planner::hourSlots()) {
+            std::vector<HourListView::Chip> row;
+            for (AppointmentItem* item : planner::appointmentsInRow(list, slot)) {
+                const auto reminder = reminderOf(state_.data(), *item);
+                row.push_back({item, reminder && reminder->paid()});
+            }
+            chips.push_back(std::move(row));
+        }
+        hours_->setContent(planner::hourSlots(), std::move(chips), state_.quickSlot, theme, state_.dir());
+        drawnDay_ = day;
+        drawnQuickSlot_ = state_.quickSlot;
+    }
+
+    const QString dateText = planner::dateChipText(state_.quickDate.date());
+    const QString timeText = planner::timeLabel(planner::hourOfSlot(state_.quickSlot), state_.quickMinute);
+    const QString bar = QStringLiteral("%1|%2|%3").arg(dateText, timeText).arg(state_.quickLevel);
+    if (look || bar != drawnBar_) {
+        bar_->setLook(english, theme.dark, theme.ink, dateText, timeText, state_.quickLevel);
+        drawnBar_ = bar;
+    }
     if (bar_->field()->text() != state_.apptInput)
         bar_->field()->setText(state_.apptInput);
 }

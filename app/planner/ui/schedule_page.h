@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class HourListView;
@@ -42,4 +43,10 @@ private:
     QScrollArea* scroll_;
     HourListView* hours_;
     QuickAppointmentBar* bar_;
+    // What the page was last drawn with: each part is redrawn only when what it shows changed.
+    int drawnTheme_ = -1;
+    int drawnEnglish_ = -1;
+    QString drawnDay_;
+    QString drawnQuickSlot_;
+    QString drawnBar_;
 };

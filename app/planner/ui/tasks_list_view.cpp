@@ -133,36 +133,26 @@ void TaskListView::paintEvent(QPaintEvent* event) {
         // The title.
         QFont f = titleFont(font(), row.parent != nullptr, group);
         f.setStrikeOut(task.isDone);
-        p.setFont(f);
         QColor titleColour = ink;
         if (task.isDone)
             titleColour.setAlphaF(0.45);
         p.setPen(titleColour);
         const QRect titleBox = place(l.title, i);
-        const QString title = QFontMetrics(f).elidedText(task.title, Qt::ElideRight, titleBox.width());
-        // Absolute: with a right-to-left text option Qt would otherwise swap left and right once more.
-        const Qt::Alignment align =
-            Qt::AlignVCenter | Qt::AlignAbsolute | (direction_ == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-        QTextOption option(align);
-        option.setTextDirection(direction_);
-        option.setWrapMode(QTextOption::NoWrap);
-        p.drawText(QRectF(titleBox), title, option);
+        texts_.draw(p, QRectF(titleBox), task.title, f, direction_ == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft,
+                    direction_);
 
         if (group) {
             const QRect badge = place(l.badge, i);
             p.setPen(Qt::NoPen);
             p.setBrush(task.isDone ? palette::green100 : palette::brown50);
             p.drawRoundedRect(QRectF(badge), 10, 10);
-            p.setFont(badgeFont(font()));
             p.setPen(task.isDone ? palette::success : palette::brown);
-            QTextOption ltr(Qt::AlignCenter);
-            ltr.setTextDirection(Qt::LeftToRight);
-            p.drawText(QRectF(badge), badgeText(task), ltr);
+            texts_.draw(p, QRectF(badge), badgeText(task), badgeFont(font()), Qt::AlignHCenter, Qt::LeftToRight, false);
         }
         if (!row.parent) {
-            p.setFont(sizedFont(font(), 17));
             p.setPen(ink);
-            p.drawText(place(l.priority, i), Qt::AlignCenter, task.priority);
+            texts_.draw(p, QRectF(place(l.priority, i)), task.priority, sizedFont(font(), 17), Qt::AlignHCenter,
+                        Qt::LeftToRight, false);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/paper_theme.h"
+#include "core/ui/static_texts.h"
 #include "planner/tasks.h"
 
 #include <QWidget>
@@ -48,4 +49,5 @@ private:
     PaperTheme theme_;
     Qt::LayoutDirection direction_ = Qt::RightToLeft;
     std::pair<int, Zone> pressed_{-1, Zone::None};
+    StaticTexts texts_;
 };

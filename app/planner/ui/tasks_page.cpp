@@ -138,15 +138,28 @@ TasksPage::TasksPage(TarnwickScreenState& state, QWidget* parent)
 }
 
 void TasksPage::refresh() {
+    const NotebookChange& change = state_.change();
     const PaperTheme theme = paperTheme(state_.data().paperTheme);
     const bool english = state_.isEnglish();
-    setLayoutDirection(state_.dir());
-    title_->setText(state_.t(QStringLiteral("المهام اليومية"), QStringLiteral("Daily Tasks")));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.ink.name()));
-    title_->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
+    const bool look = change.everything || drawnTheme_ != state_.data().paperTheme || drawnEnglish_ != int(english);
+    if (look) {
+        setLayoutDirection(state_.dir());
+        title_->setText(state_.t(QStringLiteral("المهام اليومية"), QStringLiteral("Daily Tasks")));
+        title_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.ink.name()));
+        title_->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
+        bar_->setLook(english, theme.dark, theme.ink);
+        drawnTheme_ = state_.data().paperTheme;
+        drawnEnglish_ = int(english);
+    }
+    // The page shows the day's own tasks and groups kept under other days (open ones carried forward, done ones on
+    // their day of completion), so a change of the day or of any day holding a group redraws the rows.
     const QString day = dateKey(state_.selectedDate.date());
-    list_->setRows(planner::taskRows(state_.data().tasks, day, state_.collapsedGroups), theme, state_.dir());
-    bar_->setLook(english, theme.dark, theme.ink);
+    if (look || day != drawnDay_ || state_.collapsedGroups != drawnCollapsed_ || change.tasksOn(day) ||
+        change.groups()) {
+        list_->setRows(planner::taskRows(state_.data().tasks, day, state_.collapsedGroups), theme, state_.dir());
+        drawnDay_ = day;
+        drawnCollapsed_ = state_.collapsedGroups;
+    }
     const int priority = planner::priorities().indexOf(state_.quickPriority);
     if (priority >= 0 && bar_->priority()->currentIndex() != priority)
         bar_->priority()->setCurrentIndex(priority);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
 class QComboBox;
@@ -50,4 +52,9 @@ private:
     QScrollArea* scroll_;
     TaskListView* list_;
     QuickTaskBar* bar_;
+    // What the page was last drawn with: redrawn only when one of these or the tasks it shows changed.
+    int drawnTheme_ = -1;
+    int drawnEnglish_ = -1;
+    QString drawnDay_;
+    QSet<QString> drawnCollapsed_;
 };

@@ -214,7 +214,10 @@ void TarnwickScreen::refresh() {
     spreads_->setCurrentIndex(state_->spreadIndex == 1 ? 1 : 0);
     refreshClock();
     refreshTurn();
-    update();
+    if (drawnTheme_ != data.paperTheme) { // the desk around the notebook; the parts redraw themselves
+        drawnTheme_ = data.paperTheme;
+        update();
+    }
 }
 
 void TarnwickScreen::refreshClock() {

@@ -63,4 +63,5 @@ private:
     bool walletBuilt_ = false;
     bool backgroundWorkPending_ = false;
     bool firstFramePending_ = true;
+    int drawnTheme_ = -1;
 };

@@ -135,13 +135,31 @@ void WalletSpreadView::refreshRatesNow() {
     refreshAndAnnounce(QPointer<TarnwickScreenState>(&state_), QPointer<QWidget>(this));
 }
 
+void WalletSpreadView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_) {
+        stale_ = false;
+        builtLanguage_ = -1; // everything, whatever changed meanwhile
+        refresh();
+    }
+}
+
 void WalletSpreadView::refresh() {
+    if (!isVisibleTo(window())) { // the planner is shown: the wallet is redrawn when it shows
+        stale_ = true;
+        return;
+    }
     const NotebookData& data = state_.data();
     const bool en = state_.isEnglish();
     const QColor inkColor = ink();
+    const bool look = builtLanguage_ != int(en) || builtTheme_ != data.paperTheme;
+    const bool newDay = builtDay_ != state_.now.date();
+    NotebookChange change = state_.change();
+    if (look || newDay)
+        change.everything = true;
     setLayoutDirection(state_.dir());
 
-    if (builtLanguage_ != int(en) || builtTheme_ != data.paperTheme) {
+    if (look) {
         QFont titleFont = font();
         titleFont.setPointSizeF(font().pointSizeF() * 1.35);
         titleFont.setBold(true);
@@ -173,6 +191,8 @@ void WalletSpreadView::refresh() {
     ratesText_->setText(ratesStatusText(data).in(en));
     refreshButton_->setVisible(!state_.ratesLoading);
     spinner_->setVisible(state_.ratesLoading);
+    if (!change.wallet())
+        return;
 
     const QString& symbol = data.defaultCurrency->symbol;
     QString totals = (pick(en, QStringLiteral("💼 مجموع حساباتك: "), QStringLiteral("💼 Accounts total: "))) +
@@ -190,10 +210,13 @@ void WalletSpreadView::refresh() {
             .arg(month.surplus ? paletteSheet(QStringLiteral("@success")) : paletteSheet(QStringLiteral("@danger")),
                  month.text.in(en).toHtmlEscaped()));
 
-    rebuildCards();
-    rebuildInstallments();
+    if (change.everything || change.accounts || change.savings || change.settings)
+        rebuildCards();
+    if (change.everything || change.plans || change.accounts || change.transactions || change.rates || change.settings)
+        rebuildInstallments();
     builtDay_ = state_.now.date();
-    history_->refresh();
+    if (change.everything || change.transactions)
+        history_->refresh();
 }
 
 void WalletSpreadView::rebuildCards() {

@@ -22,14 +22,15 @@ namespace wallet::ui {
 class Spinner;
 
 // The wallet page: header with the rates line, the totals line, the accounts row (cards, savings box, add card),
-// the action buttons, and the history list taking the remaining height. It keeps no data of its own: every
-// change of the screen state redraws it from the state.
+// the action buttons, and the history list taking the remaining height. It keeps no data of its own: a change of
+// the screen state redraws the parts that show what changed; while the page is hidden nothing is redrawn, and it is
+// redrawn once in full when it shows again.
 class WalletSpreadView final : public QWidget {
     Q_OBJECT
 public:
     explicit WalletSpreadView(TarnwickScreenState& state, QWidget* parent = nullptr);
 
-    // Redraws everything from the state (called on every change of the state).
+    // Redraws from the state what the state's change() touched (everything outside a change's emission).
     void refresh();
     HistoryList* history() const { return history_; }
 
@@ -40,6 +41,9 @@ public:
 
 public slots:
     void refreshRatesNow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuildCards();
@@ -69,6 +73,7 @@ private:
     HistoryList* history_;
     int builtLanguage_ = -1;
     int builtTheme_ = -1;
+    bool stale_ = false; // a change arrived while the page was hidden
 };
 
 } // namespace wallet::ui

@@ -1,6 +1,7 @@
 // The document put together from cached pieces must be byte for byte the whole encoding, whatever changed in
 // between: random sequences of edits on the heavy notebook of the benchmarks, touching every field of every
-// record, inserting, removing and reordering records and days, and edits that change nothing.
+// record, inserting, removing and reordering records and days, and edits that change nothing. What a scan reports
+// as changed (the views redraw from it) must name every day and section that differs.
 
 #include "core/notebook_json.h"
 #include "core/notebook_pieces.h"
@@ -10,9 +11,172 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <random>
 
 namespace {
+
+// A record's fields as text, with its address: views hold records by address, so a record replaced by an equal
+// copy counts as a change of its day. (Written field by field: the records' JSON is too slow for the ten-year
+// notebook under the sanitizers.)
+QString optional(const std::optional<QString>& text) {
+    return text ? QStringLiteral("+") + *text : QStringLiteral("-");
+}
+QString number(double value) {
+    return QString::number(value, 'g', 17) + (std::signbit(value) ? QStringLiteral("n") : QString());
+}
+QString fields(const TaskItem& t) {
+    return t.title + '|' + t.priority + '|' + QString::number(t.isDone) + '|' + optional(t.doneKey) + '|' + t.id;
+}
+QString fields(const AppointmentItem& a) {
+    return a.title + '|' + a.hourSlot + '|' + QString::number(a.level) + '|' + optional(a.planId) + '|' +
+           (a.paymentIndex ? QString::number(*a.paymentIndex) : QStringLiteral("-")) + '|' + QString::number(a.minute) +
+           '|' + a.id;
+}
+QString fields(const WalletAccount& a) {
+    return a.id + '|' + a.name + '|' + a.currency->code + '|' + number(a.balance);
+}
+QString fields(const WalletTransaction& t) {
+    return t.id + '|' + t.title + '|' + t.accountName + '|' + number(t.amount) + '|' + t.symbol + '|' +
+           QString::number(t.isExpense) + '|' + t.type + '|' + t.date + '|' + QString::number(t.countsInBalance) + '|' +
+           optional(t.toRef) + '|' + (t.toAmount ? number(*t.toAmount) : QStringLiteral("-")) + '|' +
+           optional(t.toSymbol);
+}
+QString fields(const InstallmentPlan& p) {
+    QString out = p.id + '|' + p.title + '|' + p.accountName + '|' + number(p.totalAmount);
+    for (const auto& payment : p.payments)
+        out += '[' + number(payment->amount) + '|' + payment->dueDate.toIsoString() + '|' +
+               QString::number(payment->isPaid) + '|' + optional(payment->paidTxId) + ']';
+    return out;
+}
+
+template <class Record> QString dayText(const std::vector<std::unique_ptr<Record>>& list) {
+    QString out;
+    for (const auto& r : list) {
+        out += fields(*r) + '@' + QString::number(reinterpret_cast<quintptr>(r.get()));
+        if constexpr (std::is_same_v<Record, TaskItem>)
+            out += '[' + dayText(r->subtasks) + ']';
+        out += '\n';
+    }
+    return out;
+}
+
+template <class Record> bool holdsGroupIn(const std::vector<std::unique_ptr<Record>>& list) {
+    if constexpr (std::is_same_v<Record, TaskItem>)
+        return std::any_of(list.begin(), list.end(), [](const auto& t) { return t->isGroup(); });
+    return false;
+}
+
+template <class Map> QString mapText(const Map& map) {
+    QString out;
+    for (const auto& [key, value] : map)
+        out += key + '=' + number(value) + ';';
+    return out;
+}
+
+// What a view could show of the notebook, part by part.
+struct Look {
+    struct Day {
+        QString text;
+        bool group = false;
+    };
+    std::vector<QString> taskOrder, appointmentOrder;
+    std::map<QString, Day> taskDays, appointmentDays;
+    QString settings, rates, savings, accounts, transactions, plans;
+
+    explicit Look(const NotebookData& data) {
+        for (const auto& [day, list] : data.tasks) {
+            taskOrder.push_back(day);
+            taskDays[day] = {dayText(list), holdsGroupIn(list)};
+        }
+        for (const auto& [day, list] : data.appointments) {
+            appointmentOrder.push_back(day);
+            appointmentDays[day] = {dayText(list), false};
+        }
+        settings = QString::number(data.isEnglish) + '|' + QString::number(data.paperTheme) + '|' +
+                   (data.weekStart ? QString::number(*data.weekStart) : QStringLiteral("-")) + '|' +
+                   data.defaultCurrency->code + '|' + QString::number(data.aiEnabled) + '|' + data.aiProvider + '|' +
+                   QString::number(data.autoStart) + '|' + QString::number(data.trayHintShown);
+        rates = mapText(data.rates) + (data.ratesUpdated ? data.ratesUpdated->toIsoString() : QStringLiteral("-"));
+        savings = mapText(data.savings);
+        accounts = dayText(data.accounts);
+        transactions = dayText(data.transactions);
+        plans = dayText(data.installments);
+    }
+};
+
+// The days that differ between two looks, and whether the days both hold are in another order.
+void compareDays(const std::vector<QString>& beforeOrder, const std::map<QString, Look::Day>& before,
+                 const std::vector<QString>& afterOrder, const std::map<QString, Look::Day>& after,
+                 QSet<QString>& changed, QSet<QString>& groups, bool& reordered) {
+    for (const auto& [day, look] : before) {
+        const auto it = after.find(day);
+        if (it == after.end() || it->second.text != look.text) {
+            changed.insert(day);
+            if (look.group || (it != after.end() && it->second.group))
+                groups.insert(day);
+        }
+    }
+    for (const auto& [day, look] : after)
+        if (!before.count(day)) {
+            changed.insert(day);
+            if (look.group)
+                groups.insert(day);
+        }
+    std::vector<QString> a, b;
+    for (const QString& day : beforeOrder)
+        if (after.count(day))
+            a.push_back(day);
+    for (const QString& day : afterOrder)
+        if (before.count(day))
+            b.push_back(day);
+    reordered = a != b;
+}
+
+QString missing(const QSet<QString>& needed, const QSet<QString>& told) {
+    QStringList out;
+    for (const QString& day : needed)
+        if (!told.contains(day))
+            out << day;
+    return out.join(", ");
+}
+
+// Every difference between the looks is told by the change (it may tell more).
+QString untold(const Look& before, const Look& after, const NotebookChange& change) {
+    if (change.everything)
+        return {};
+    QStringList faults;
+    QSet<QString> days, groups;
+    bool reordered = false;
+    compareDays(before.taskOrder, before.taskDays, after.taskOrder, after.taskDays, days, groups, reordered);
+    if (const QString m = missing(days, change.taskDays); !m.isEmpty())
+        faults << "task days " + m;
+    if (const QString m = missing(groups, change.groupTaskDays); !m.isEmpty())
+        faults << "group days " + m;
+    if (reordered && !change.taskDayOrder)
+        faults << "task day order";
+    days.clear();
+    groups.clear();
+    compareDays(before.appointmentOrder, before.appointmentDays, after.appointmentOrder, after.appointmentDays, days,
+                groups, reordered);
+    if (const QString m = missing(days, change.appointmentDays); !m.isEmpty())
+        faults << "appointment days " + m;
+    if (reordered && !change.appointmentDayOrder)
+        faults << "appointment day order";
+    const std::pair<const char*, bool> sections[] = {
+        {"settings", before.settings != after.settings && !change.settings},
+        {"rates", before.rates != after.rates && !change.rates},
+        {"savings", before.savings != after.savings && !change.savings},
+        {"accounts", before.accounts != after.accounts && !change.accounts},
+        {"transactions", before.transactions != after.transactions && !change.transactions},
+        {"plans", before.plans != after.plans && !change.plans}};
+    for (const auto& [name, fault] : sections)
+        if (fault)
+            faults << name;
+    return faults.join("; ");
+}
 
 QByteArray firstDifference(const std::string& a, const std::string& b) {
     std::size_t i = 0;
@@ -30,12 +194,21 @@ void checkRandomEdits(NotebookData& data, std::uint32_t seed, int rounds) {
     notebook::NotebookPieces& pieces = notebook::piecesOf(data);
     std::string previous = *pieces.document(data);
     QCOMPARE(firstDifference(previous, notebook::toJson(data)), QByteArray());
+    QVERIFY(pieces.takeChange().everything); // the first scan knows no earlier notebook
     for (int round = 0; round < rounds; ++round) {
+        const Look before(data);
         QStringList done;
         for (int n = 1 + int(seed + unsigned(round)) % 4; n > 0; --n)
             done << editor.edit();
         bool changed = false;
         const std::string incremental = *pieces.document(data, &changed);
+        const NotebookChange change = pieces.takeChange();
+        const QString faults = untold(before, Look(data), change);
+        QVERIFY2(
+            faults.isEmpty(),
+            qPrintable(
+                QString("seed %1 round %2 after %3: not told: %4").arg(seed).arg(round).arg(done.join(", "), faults)));
+        QVERIFY(!change.everything);
         const std::string whole = notebook::toJson(data);
         QVERIFY2(firstDifference(incremental, whole).isEmpty(),
                  qPrintable(QString("seed %1 round %2 after %3:\n%4")
@@ -51,6 +224,17 @@ void checkRandomEdits(NotebookData& data, std::uint32_t seed, int rounds) {
         bool again = true;
         QCOMPARE(*pieces.document(data, &again), whole);
         QVERIFY(!again); // nothing changed since: known without encoding
+        QVERIFY(!pieces.takeChange().any());
+
+        // Whoever changes the data touches it; a scan of a revision already seen is skipped.
+        data.touch();
+        QVERIFY(!pieces.scanIfTouched(data));
+        editor.edit();
+        data.touch();
+        pieces.scanIfTouched(data);
+        QCOMPARE(*pieces.touchedDocument(data), notebook::toJson(data));
+        pieces.takeChange();
+        previous = notebook::toJson(data);
     }
 }
 

@@ -249,6 +249,7 @@ private slots:
             QStringList done;
             for (int n = 1 + round % 3; n > 0; --n)
                 done << editor.edit();
+            data.touch(); // as every change of the app's data does
             const LocalRecords cached = cache.records(data);
             const LocalRecords fresh = syncing::localRecords(data);
             QCOMPARE(cached.size(), fresh.size());
