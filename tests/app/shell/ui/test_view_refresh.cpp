@@ -73,9 +73,10 @@ void fill(NotebookData& data) {
     WalletAccount& account = wallet::addAccount(data, QStringLiteral("Bank"), currencyByCode(u"EUR"), 500);
     wallet::recordExpense(data, account, QStringLiteral("Food"), 20, QStringLiteral("9/3/2026"), true);
     wallet::recordDeposit(data, account, QStringLiteral("Salary"), 900, QStringLiteral("1/3/2026"), true);
-    wallet::addPlan(data, QStringLiteral("Phone"), QStringLiteral("Bank"), 300,
-                    {{100, LocalDateTime(2026, 3, 10)}, {100, LocalDateTime(2026, 4, 10)}, {100, LocalDateTime(2026, 5, 10)}},
-                    true);
+    wallet::addPlan(
+        data, QStringLiteral("Phone"), QStringLiteral("Bank"), 300,
+        {{100, LocalDateTime(2026, 3, 10)}, {100, LocalDateTime(2026, 4, 10)}, {100, LocalDateTime(2026, 5, 10)}},
+        true);
 }
 
 using Change = std::function<void(TarnwickScreenState&)>;
@@ -96,7 +97,8 @@ std::vector<Row> rows() {
              planner::submitQuickTask(d.tasks, kToday, QStringLiteral("New on the day"), QStringLiteral("🔥"));
          })},
         {"quick task on an empty day of the month (a calendar mark)", edit([](NotebookData& d, auto&) {
-             planner::submitQuickTask(d.tasks, QStringLiteral("2026-3-24"), QStringLiteral("Later"), QStringLiteral("📌"));
+             planner::submitQuickTask(d.tasks, QStringLiteral("2026-3-24"), QStringLiteral("Later"),
+                                      QStringLiteral("📌"));
          })},
         {"a task ticked", edit([](NotebookData& d, auto&) {
              planner::toggleTask(task(d, kToday, QStringLiteral("Pay rent")), nullptr, kToday);
@@ -110,8 +112,8 @@ std::vector<Row> rows() {
              planner::editTask(trip, trip.title + QStringLiteral("!"), QStringLiteral("🚨"));
          })},
         {"an open group written earlier given another inside task", edit([](NotebookData& d, TarnwickScreenState& s) {
-             planner::addSubtask(*d.tasks[QStringLiteral("2026-3-7")].front(), QStringLiteral("Visa"),
-                                 kToday, s.collapsedGroups);
+             planner::addSubtask(*d.tasks[QStringLiteral("2026-3-7")].front(), QStringLiteral("Visa"), kToday,
+                                 s.collapsedGroups);
          })},
         {"a group done today reopened on its own day", edit([](NotebookData& d, auto&) {
              TaskItem& report = task(d, QStringLiteral("2026-3-2"), QStringLiteral("Report"));
@@ -122,8 +124,8 @@ std::vector<Row> rows() {
              home.erase(home.begin());
          })},
         {"a task given an inside task", edit([](NotebookData& d, TarnwickScreenState& s) {
-             planner::addSubtask(task(d, kToday, QStringLiteral("Call mum")), QStringLiteral("Ask about Sunday"), kToday,
-                                 s.collapsedGroups);
+             planner::addSubtask(task(d, kToday, QStringLiteral("Call mum")), QStringLiteral("Ask about Sunday"),
+                                 kToday, s.collapsedGroups);
          })},
         {"a group folded (view state)",
          [](TarnwickScreenState& s) {
@@ -133,9 +135,8 @@ std::vector<Row> rows() {
                      s.collapsedGroups.insert(id);
              });
          }},
-        {"the shown day's first task deleted", edit([](NotebookData& d, auto&) {
-             planner::deleteTask(d.tasks, kToday, d.tasks[kToday].front().get());
-         })},
+        {"the shown day's first task deleted",
+         edit([](NotebookData& d, auto&) { planner::deleteTask(d.tasks, kToday, d.tasks[kToday].front().get()); })},
         {"the shown day's tasks replaced by equal copies", edit([](NotebookData& d, auto&) {
              for (auto& item : d.tasks[kToday])
                  item = item->clone();
@@ -204,13 +205,11 @@ std::vector<Row> rows() {
              d.ratesUpdated = LocalDateTime(2026, 3, 10, 9, 0, 0);
          })},
         {"the default currency changed", edit([](NotebookData& d, auto&) {
-             settings::changeDefaultCurrency(d, d.defaultCurrency->code == QStringLiteral("USD")
-                                                    ? currencyByCode(u"EUR")
-                                                    : currencyByCode(u"USD"));
+             settings::changeDefaultCurrency(
+                 d, d.defaultCurrency->code == QStringLiteral("USD") ? currencyByCode(u"EUR") : currencyByCode(u"USD"));
          })},
-        {"the week starts on another day", edit([](NotebookData& d, auto&) {
-             d.weekStart = d.weekStart ? std::nullopt : std::optional<int>(6);
-         })},
+        {"the week starts on another day",
+         edit([](NotebookData& d, auto&) { d.weekStart = d.weekStart ? std::nullopt : std::optional<int>(6); })},
         {"the paper theme switched", edit([](NotebookData& d, auto&) { d.paperTheme = (d.paperTheme + 1) % 3; })},
         {"the language switched", [](TarnwickScreenState& s) { s.toggleLanguage(); }},
         {"a task from another device, seen by a sync pass before the redraw",
@@ -218,7 +217,8 @@ std::vector<Row> rows() {
              TaskItem remote(QStringLiteral("From the phone"), QStringLiteral("🔥"));
              Json json = remote.toJson();
              json["day"] = kToday.toStdString();
-             syncing::applyRecord(s.data(), SyncRecord{QStringLiteral("task:") + remote.id, QStringLiteral("task"), json});
+             syncing::applyRecord(s.data(),
+                                  SyncRecord{QStringLiteral("task:") + remote.id, QStringLiteral("task"), json});
              s.data().touch();
              syncing::RecordCache pass; // the pass looks at the notebook first; the screen redraws after it
              pass.records(s.data());
