@@ -188,4 +188,15 @@ struct Device {
     }
 };
 
+// Lets two devices settle in turns until both hold the same records with nothing left to send.
+inline void converge(Device& a, Device& b, int rounds = 3) {
+    for (int round = 0; round < rounds; ++round) {
+        a.settle();
+        b.settle();
+    }
+    QCOMPARE(a.recordsText(), b.recordsText());
+    QVERIFY(a.sync->pendingChanges().empty());
+    QVERIFY(b.sync->pendingChanges().empty());
+}
+
 } // namespace synctest

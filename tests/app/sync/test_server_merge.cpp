@@ -89,18 +89,8 @@ class TestServerMerge : public QObject {
         if (!p.b->logIn(user, *auth))
             return {};
         p.b->attach();
-        converge(*p.a, *p.b);
+        converge(*p.a, *p.b, 2);
         return p;
-    }
-
-    static void converge(Device& a, Device& b) {
-        for (int round = 0; round < 2; ++round) {
-            a.settle();
-            b.settle();
-        }
-        QCOMPARE(a.recordsText(), b.recordsText());
-        QVERIFY(a.sync->pendingChanges().empty());
-        QVERIFY(b.sync->pendingChanges().empty());
     }
 
 private slots:
@@ -121,7 +111,7 @@ private slots:
         b.edit([](NotebookData& d) { wallet::recordExpense(d, mainAccount(d), "Taxi", 25, kToday, true); });
         a.settle(); // a's expense reaches the server first; b's pull then meets its own change
         b.settle();
-        converge(a, b);
+        converge(a, b, 2);
         for (Device* d : {&a, &b}) {
             QCOMPARE(mainAccount(d->data).balance, 65.0);
             QCOMPARE(transactionTitles(d->data), (QStringList{"Deposit: Salary", "Lunch", "Taxi"}));
@@ -144,7 +134,7 @@ private slots:
         b.api->calls.clear();
         b.settle();
         QVERIFY(!p.bApi->beforeNextPush);
-        converge(a, b);
+        converge(a, b, 2);
         for (Device* d : {&a, &b}) {
             QCOMPARE(mainAccount(d->data).balance, 110.0);
             QCOMPARE(*d->data.savings.find("USD"), 20.0);
@@ -163,7 +153,7 @@ private slots:
         b.edit([](NotebookData& d) { QVERIFY(planner::toggleTask(*task(d, "t_1"), nullptr, "2026-12-17")); });
         a.settle();
         b.settle();
-        converge(a, b);
+        converge(a, b, 2);
         for (Device* d : {&a, &b}) {
             QCOMPARE(task(d->data, "t_1")->title, QString("buy rye bread"));
             QVERIFY(task(d->data, "t_1")->isDone);
@@ -188,7 +178,7 @@ private slots:
             b.asked.clear();
             b.edit([&](NotebookData& d) { planner::editTask(*task(d, "t_1"), fromB, keepMine ? "🔥" : "📌"); });
             b.settle();
-            converge(a, b);
+            converge(a, b, 2);
             QCOMPARE(b.asked.size(), 1u);
             const SyncConflict& asked = b.asked.front();
             QCOMPARE(asked.fields, QStringList{"title"});
@@ -213,7 +203,7 @@ private slots:
         b.answers = {true};
         b.edit([](NotebookData& d) { planner::editTask(*task(d, "t_1"), "buy bread and milk", "⭐"); });
         b.settle();
-        converge(a, b);
+        converge(a, b, 2);
         QCOMPARE(b.asked.size(), 1u);
         QVERIFY(b.asked.front().fields.isEmpty());
         QVERIFY(b.asked.front().remote.is_null());
@@ -252,7 +242,7 @@ private slots:
         b.edit([](NotebookData& d) { wallet::recordExpense(d, mainAccount(d), "Taxi", 25, kToday, true); });
         a.settle();
         b.attach();
-        converge(a, b);
+        converge(a, b, 2);
         for (Device* d : {&a, &b}) {
             QCOMPARE(mainAccount(d->data).balance, 60.0);
             QCOMPARE(d->data.transactions.size(), 4u);

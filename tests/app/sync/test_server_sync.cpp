@@ -50,16 +50,6 @@ class TestServerSync : public QObject {
     Q_OBJECT
     TestServer server_;
 
-    void converge(Device& a, Device& b) {
-        for (int round = 0; round < 3; ++round) {
-            a.settle();
-            b.settle();
-        }
-        QCOMPARE(a.recordsText(), b.recordsText());
-        QVERIFY(a.sync->pendingChanges().empty());
-        QVERIFY(b.sync->pendingChanges().empty());
-    }
-
 private slots:
     void initTestCase() { server_.start(); }
     void cleanupTestCase() {
