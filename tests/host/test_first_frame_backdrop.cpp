@@ -23,25 +23,31 @@ namespace {
 
 pid_t g_xvfb = -1;
 
-// An X server on a free display number, black where no window draws (-br); DISPLAY names it.
+// An X server on a display number it picks itself (-displayfd writes it once the server is ready, so two test
+// runs at once never share one), black where no window draws (-br); DISPLAY names it.
 bool startXvfb() {
-    int n = 160;
-    while (n < 220 && (::access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0 ||
-                       ::access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0))
-        ++n;
-    const std::string display = ":" + std::to_string(n);
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return false;
     g_xvfb = ::fork();
     if (g_xvfb == 0) {
-        ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-br", "-nolisten", "tcp",
+        ::close(ready[0]);
+        const std::string fd = std::to_string(ready[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-br", "-nolisten", "tcp",
                  static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-    for (int i = 0; i < 200 && ::access(socket.c_str(), F_OK) != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ::setenv("DISPLAY", display.c_str(), 1);
+    ::close(ready[1]);
+    std::string number;
+    char c = 0;
+    while (::read(ready[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(ready[0]);
+    if (number.empty())
+        return false;
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return ::access(socket.c_str(), F_OK) == 0;
+    return true;
 }
 
 void stopXvfb() {

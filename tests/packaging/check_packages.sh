@@ -137,10 +137,12 @@ if [ -f "$autostart" ]; then
 fi
 
 step "app window class under X"
-display=:$((200 + RANDOM % 300))
-Xvfb "$display" -screen 0 1366x820x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes a free display number itself and writes it.
+Xvfb -displayfd 3 -screen 0 1366x820x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 pids+=("$xvfb_pid")
+for _ in $(seq 1 100); do grep -q . "$tmp/display" 2>/dev/null && break || sleep 0.1; done
+display=:$(head -1 "$tmp/display")
 home=$tmp/home-x
 new_home "$home"
 for _ in $(seq 1 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break || sleep 0.1; done

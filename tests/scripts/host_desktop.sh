@@ -32,11 +32,12 @@ printf '{"mode":"guest"}' > "$APPDATA/Tarnwick/sync_state.json"
 doc="$APPDATA/Tarnwick/notebook_data.json"
 registry="$XDG_CONFIG_HOME/Tarnwick/registry.ini"
 
-n=150
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes a free display number itself and writes it: two test runs at once never share a display.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
 xvfb_pid=$!
+for _ in $(seq 1 100); do grep -q . "$tmp/display" 2>/dev/null && break; sleep 0.1; done
+grep -q . "$tmp/display" || fail "Xvfb did not start"
+export DISPLAY=:$(head -1 "$tmp/display")
 for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
 wm_pid=$!
@@ -110,10 +111,28 @@ wait_for 10 hidden || fail "Alt+F4 did not hide the window"
 wait_for 10 tray_icon_docked || fail "tray icon gone"
 read -r ix iy < <(xwininfo -root -tree | grep -A4 '"panel"' | grep -Eo '\(\)  [0-9]{2}x[0-9]{2}\+[0-9]+\+[0-9]+  \+[0-9]+\+[0-9]+' |
     head -1 | sed -E 's/.*  \+([0-9]+)\+([0-9]+)$/\1 \2/')
-xdotool mousemove $((ix + 8)) $((iy + 8)) click 3
-sleep 1
+# The menu is the program's one visible window at least 40 pixels high while the main window is hidden (the
+# docked icon and its tool tip are smaller); its last item quits.
+menu_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname '^VelmoraAI$' 2>/dev/null || true); do
+        [ "$(xdotool getwindowgeometry --shell "$w" | sed -n 's/^HEIGHT=//p')" -ge 40 ] && echo "$w" && return 0
+    done
+    return 1
+}
+menu_shown() { menu_window >/dev/null; }
+xdotool mousemove $((ix + 8)) $((iy + 8))
+sleep 0.3
+for attempt in 1 2 3 4 5; do
+    xdotool click 3
+    wait_for 5 menu_shown && break
+    [ "$attempt" -lt 5 ] || fail "the tray menu never opened"
+done
 shot 4-tray-menu
-xdotool key Down Down Return
+eval "$(xdotool getwindowgeometry --shell "$(menu_window)")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 14))
+sleep 0.3
+xdotool click 1
 rc=0
 wait_for 15 bash -c "! kill -0 $host_pid 2>/dev/null" || fail "tray quit did not end the program"
 wait "$host_pid" || rc=$?
