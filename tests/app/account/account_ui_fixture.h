@@ -17,13 +17,19 @@
 
 namespace accounttest {
 
+// A data folder of its own for the length of a test; the folder in use before comes back afterwards (folders
+// nest: a second device's folder inside a test that has one).
 struct DataFolder {
     QTemporaryDir dir;
+    QByteArray previous = qgetenv("APPDATA");
     DataFolder() {
         qputenv("APPDATA", dir.path().toUtf8());
         AppStorage::reload();
     }
-    ~DataFolder() { AppStorage::reload(); }
+    ~DataFolder() {
+        qputenv("APPDATA", previous);
+        AppStorage::reload();
+    }
     QString path(const QString& name) const { return dir.filePath("Tarnwick/" + name); }
     QString document() const { return path("notebook_data.json"); }
     QString syncFile() const { return path("sync_state.json"); }

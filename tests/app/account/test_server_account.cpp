@@ -47,8 +47,18 @@ std::string errorCode(const std::exception_ptr& error) {
 // A device's notebook document in its own data folder (APPDATA points there while the device is used).
 struct Folder {
     QTemporaryDir dir;
+    QByteArray previous = qgetenv("APPDATA");
+    bool used = false;
     void use() {
         qputenv("APPDATA", dir.path().toUtf8());
+        AppStorage::reload();
+        used = true;
+    }
+    // The folder in use before comes back, so nothing is written into this one once it is removed.
+    ~Folder() {
+        if (!used)
+            return;
+        qputenv("APPDATA", previous);
         AppStorage::reload();
     }
     QString document() const { return dir.filePath("Tarnwick/notebook_data.json"); }
