@@ -1,5 +1,7 @@
 #include "http/connection_rate.h"
 
+#include <boost/asio/ip/address.hpp>
+
 #include <algorithm>
 
 namespace velmora::server::http {
@@ -14,6 +16,19 @@ double secondsBetween(ConnectionRate::Clock::time_point from, ConnectionRate::Cl
 }
 
 } // namespace
+
+std::string connectionKey(const std::string& address) {
+    boost::system::error_code ec;
+    const auto ip = boost::asio::ip::make_address(address, ec);
+    if (ec || ip.is_v4())
+        return address;
+    auto v6 = ip.to_v6();
+    if (v6.is_v4_mapped())
+        return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, v6).to_string();
+    auto bytes = v6.to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return boost::asio::ip::address_v6(bytes).to_string() + "/64";
+}
 
 ConnectionRate::ConnectionRate(double perSecond, double burst) : perSecond_(perSecond), burst_(std::max(1.0, burst)) {}
 

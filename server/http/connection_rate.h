@@ -7,6 +7,11 @@
 
 namespace velmora::server::http {
 
+// Who counts as one client for the connection limits: an IPv4 address (also when it arrives as an IPv4-mapped
+// IPv6 address), or the /64 network of an IPv6 address, since one IPv6 host is usually handed a whole /64 and
+// could otherwise take a fresh address for every connection. Text that is no address stays as it is.
+std::string connectionKey(const std::string& address);
+
 // New connections per client address, as a token bucket: an address may open `burst` connections at once and
 // then `perSecond` a second on average. The server closes a connection over it right after accepting it,
 // before any TLS work, so a client that reconnects in a tight loop costs an accept and a close, not a

@@ -97,7 +97,7 @@ struct HttpServer::Impl {
         : router(ctx), settings(s), tls(ssl::context::tls_server), workers(static_cast<std::size_t>(s.threads)),
           newConnections(s.connectionRate, s.connectionBurst) {}
 
-    void release(Session* session, const std::string& address);
+    void release(Session* session, const std::string& client);
 
     Router router;
     ServerSettings settings;
@@ -107,8 +107,8 @@ struct HttpServer::Impl {
     std::optional<tcp::acceptor> acceptor;
     std::atomic<bool> stopping{false};
 
-    std::mutex mutex; // guards what follows
-    std::unordered_map<std::string, int> perAddress;
+    std::mutex mutex;                                // guards what follows
+    std::unordered_map<std::string, int> perAddress; // open connections per client (connectionKey)
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
     ConnectionRate newConnections;
 
@@ -123,10 +123,10 @@ namespace {
 // worker pool and their answers come back to the connection's strand.
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket&& socket, HttpServer::Impl& server, std::string address)
+    Session(tcp::socket&& socket, HttpServer::Impl& server, std::string address, std::string client)
         : stream_(std::move(socket), server.tls), server_(server), address_(std::move(address)),
-          buffer_(readBufferLimit) {}
-    ~Session() { server_.release(this, address_); }
+          client_(std::move(client)), buffer_(readBufferLimit) {}
+    ~Session() { server_.release(this, client_); }
 
     void start() {
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->handshake(); });
@@ -327,7 +327,8 @@ private:
 
     beast::ssl_stream<beast::tcp_stream> stream_;
     HttpServer::Impl& server_;
-    std::string address_;
+    std::string address_; // the peer's address, as requests see it
+    std::string client_;  // whom the connection counts against (connectionKey)
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     Request request_;
@@ -339,10 +340,10 @@ private:
 
 } // namespace
 
-void HttpServer::Impl::release(Session* session, const std::string& address) {
+void HttpServer::Impl::release(Session* session, const std::string& client) {
     std::lock_guard lock(mutex);
     sessions.erase(session);
-    if (auto it = perAddress.find(address); it != perAddress.end() && --it->second == 0)
+    if (auto it = perAddress.find(client); it != perAddress.end() && --it->second == 0)
         perAddress.erase(it);
 }
 
@@ -371,27 +372,28 @@ void HttpServer::Impl::admit(tcp::socket socket) {
         return;
     socket.set_option(tcp::no_delay(true), ec); // answers go out at once, not after the peer's delayed ACK
     std::string address = peer.address().to_string();
+    const std::string client = connectionKey(address);
     std::shared_ptr<Session> session;
     ConnectionRate::Verdict verdict;
     {
         std::lock_guard lock(mutex);
         // A client that opens connections faster than the rate is refused before its handshake: the TLS work
         // is what a reconnecting flood would otherwise cost everyone.
-        verdict = newConnections.admit(address, Clock::now());
-        int& fromThere = perAddress[address];
+        verdict = newConnections.admit(client, Clock::now());
+        int& fromThere = perAddress[client];
         if (verdict.admitted && fromThere < settings.maxPerAddress &&
             static_cast<int>(sessions.size()) < settings.maxConnections) {
             ++fromThere;
-            session = std::make_shared<Session>(std::move(socket), *this, address);
+            session = std::make_shared<Session>(std::move(socket), *this, address, client);
             sessions.emplace(session.get(), session);
         } else if (fromThere == 0) {
-            perAddress.erase(address);
+            perAddress.erase(client);
         }
     }
     if (!session) {
         refuse(socket);
         if (verdict.report)
-            logRefusing(address);
+            logRefusing(client);
         return;
     }
     session->start();

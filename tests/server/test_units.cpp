@@ -230,6 +230,20 @@ TEST(ConnectionRate, EachAddressHasABurstThenTheRate) {
     EXPECT_LT(rate.addressesHeld(), 3000u);
 }
 
+TEST(ConnectionRate, OneClientIsAnIpv4AddressOrAnIpv6Network) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"192.0.2.7", "192.0.2.7"},
+        {"::ffff:192.0.2.7", "192.0.2.7"}, // IPv4 on a dual-stack socket
+        {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::9", "2001:db8:1:2::/64"}, // another address of the same host's network
+        {"2001:db8:1:3::9", "2001:db8:1:3::/64"}, // the next network is another client
+        {"::1", "::/64"},
+        {"not an address", "not an address"},
+    };
+    for (const auto& [address, key] : cases)
+        EXPECT_EQ(http::connectionKey(address), key) << address;
+}
+
 TEST(Options, CommandLineOverEnvironmentOverDefaults) {
     std::map<std::string, std::string> env = {
         {"HOME", "/home/u"}, {"VELMORA_SERVER_PORT", "9000"}, {"VELMORA_SERVER_LISTEN", "0.0.0.0"}};
