@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 QString fieldSheet() {
@@ -31,8 +32,26 @@ QLineEdit* amountField(const QString& objectName, QWidget* parent) {
     return e;
 }
 
+namespace {
+
+// A drop-down whose chosen text starts where the form's texts start: at the right in a right-to-left form. The
+// style sheet draws the label at the option's alignment as it stands, and that is left unless set.
+class Picker final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void initStyleOption(QStyleOptionComboBox* option) const override {
+        QComboBox::initStyleOption(option);
+        const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        option->textAlignment = side | Qt::AlignAbsolute | Qt::AlignVCenter;
+    }
+};
+
+} // namespace
+
 QComboBox* picker(const QString& objectName, QWidget* parent) {
-    auto* c = new QComboBox(parent);
+    auto* c = new Picker(parent);
     c->setObjectName(objectName);
     c->setMinimumWidth(320);
     c->setStyleSheet(fieldSheet());

@@ -12,6 +12,7 @@
 #include "core/ui/spiral_binding.h"
 #include "shell/ui/app_root.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -225,6 +226,44 @@ private slots:
         QVERIFY(last > first);
         QVERIFY2(first < 6, qPrintable(QStringLiteral("text begins at %1 of %2").arg(first).arg(image.width())));
         QVERIFY(last < image.width() - 20);
+    }
+
+    // A drop-down's chosen text starts at the side the form reads from (it stayed at the left in Arabic forms).
+    void pickerTextStartsWhereTheFormReads_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Arabic form, Arabic text") << Qt::RightToLeft << QStringLiteral("الحساب الرئيسي");
+        QTest::newRow("Arabic form, English name") << Qt::RightToLeft << QStringLiteral("Account 1");
+        QTest::newRow("English form") << Qt::LeftToRight << QStringLiteral("Main account");
+    }
+    void pickerTextStartsWhereTheFormReads() {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QString, text);
+        QWidget form;
+        form.setLayoutDirection(direction);
+        auto* layout = new QVBoxLayout(&form);
+        QComboBox* box = picker(QStringLiteral("accountPicker"), &form);
+        box->addItem(text);
+        layout->addWidget(box);
+        form.resize(420, 80);
+        form.show();
+        settle();
+        const QImage image = box->grab().toImage();
+        // Ink of the text, leaving out the arrow's end of the box (46 px) and the border.
+        const int arrowSide = direction == Qt::RightToLeft ? 0 : image.width() - 46;
+        int first = image.width(), last = -1;
+        for (int y = 4; y < image.height() - 4; ++y)
+            for (int x = 4; x < image.width() - 4; ++x)
+                if ((x < arrowSide || x >= arrowSide + 46) && image.pixelColor(x, y).lightness() < 100) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        QVERIFY(last > first);
+        const QString where = QStringLiteral("text from %1 to %2 of %3").arg(first).arg(last).arg(image.width());
+        if (direction == Qt::RightToLeft)
+            QVERIFY2(last > image.width() - 30 && first > image.width() / 3, qPrintable(where));
+        else
+            QVERIFY2(first < 30 && last < image.width() * 2 / 3, qPrintable(where));
     }
 };
 
