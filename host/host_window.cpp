@@ -1,5 +1,6 @@
 #include "host_window.h"
 
+#include "first_frame_picture.h"
 #include "host_tray.h"
 #include "placement_store.h"
 #include "platform/autostart.h"
@@ -64,12 +65,7 @@ void HostWindow::start(bool startInTray) {
 void HostWindow::showFirstFrame(bool startInTray) {
     // The app's first frame is drawn before the window is mapped, so it never appears blank; the
     // drawing also fills the caches that the real first paint then reuses.
-    if (layout())
-        layout()->activate();
-    const qreal ratio = devicePixelRatioF();
-    QImage frame((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
-    frame.setDevicePixelRatio(ratio);
-    render(&frame);
+    const QImage frame = firstFramePicture(*this);
     if (startInTray) {
         tray_->add();
         return;

@@ -1,6 +1,8 @@
 #include "core/ui/layout_tools.h"
 
 #include <QLayout>
+#include <QStackedLayout>
+#include <QStackedWidget>
 #include <QWidget>
 
 void clearLayout(QLayout* layout) {
@@ -13,4 +15,26 @@ void clearLayout(QLayout* layout) {
         }
         delete item;
     }
+}
+
+namespace {
+
+template <typename Stack> void addWithLayoutOff(Stack& stack, QWidget& page) {
+    QLayout* layout = page.layout();
+    const bool enabled = layout && layout->isEnabled();
+    if (enabled)
+        layout->setEnabled(false); // a disabled layout does nothing when activated
+    stack.addWidget(&page);
+    if (enabled)
+        layout->setEnabled(true);
+}
+
+} // namespace
+
+void addUnlaidOut(QStackedWidget& stack, QWidget& page) {
+    addWithLayoutOff(stack, page);
+}
+
+void addUnlaidOut(QStackedLayout& stack, QWidget& page) {
+    addWithLayoutOff(stack, page);
 }

@@ -75,6 +75,12 @@ SchedulePage::SchedulePage(TarnwickScreenState& state, QWidget* dayNavigationRow
 
     connect(hours_, &HourListView::rowClicked, this, &SchedulePage::onRow);
     connect(hours_, &HourListView::chipClicked, this, &SchedulePage::onChip);
+    // The list opens at 07:00 as soon as it knows its height. That is while the window's first frame is laid out,
+    // so the first frame already shows it there; the timer below covers a list that is laid out later.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (maximum > 0 && !openedAtHour_)
+            scrollHoursTo7();
+    });
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (scroll_->verticalScrollBar()->maximum() > 0)
             state_.hoursScrollOffset = value;
@@ -156,6 +162,7 @@ void SchedulePage::refresh() {
 void SchedulePage::scrollHoursTo7() {
     QScrollBar* bar = scroll_->verticalScrollBar();
     if (bar->maximum() > 0) {
+        openedAtHour_ = true;
         // The list opens at 07:00 (or where it was left); a list that was reset to the top goes back there.
         if (bar->value() == 0)
             bar->setValue(int(state_.hoursScrollOffset));

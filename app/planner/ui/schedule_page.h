@@ -49,4 +49,5 @@ private:
     QString drawnDay_;
     QString drawnQuickSlot_;
     QString drawnBar_;
+    bool openedAtHour_ = false;
 };

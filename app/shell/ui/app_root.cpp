@@ -4,6 +4,7 @@
 
 #include "account/ui/account_navigation.h"
 #include "account/ui/welcome_screen.h"
+#include "core/ui/layout_tools.h"
 #include "core/ui/palette.h"
 #include "shell/ui/notebook_screen_factory.h"
 #include "shell/ui/window_frame_hook.h"
@@ -45,7 +46,7 @@ TarnwickApp::TarnwickApp(QWidget* parent) : QWidget(parent) {
 void TarnwickApp::showPage(QWidget* page) {
     QWidget* old = page_;
     page_ = page;
-    stack_->addWidget(page);
+    addUnlaidOut(*stack_, *page);
     stack_->setCurrentWidget(page);
     if (old) {
         stack_->removeWidget(old);

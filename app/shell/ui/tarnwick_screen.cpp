@@ -4,6 +4,7 @@
 #include "core/screen_state.h"
 #include "core/ui/header_bar.h"
 #include "core/ui/index_tabs.h"
+#include "core/ui/layout_tools.h"
 #include "core/ui/notebook_body.h"
 #include "core/ui/page_turn.h"
 #include "core/ui/paper_page.h"
@@ -56,7 +57,7 @@ TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
     planner_ = new PlannerSpread(*state_);
     planner_->schedulePage()->setRightCornerRadius(NotebookBody::radius);
     wallet_ = new QWidget; // the wallet spread is hidden at start: built when first shown (ensureWalletSpread)
-    spreads_->addWidget(planner_);
+    addUnlaidOut(*spreads_, *planner_);
     spreads_->addWidget(wallet_);
     notebook_->setSpread(spreads_);
     turnEffect_ = new PageTurnEffect(planner_);

@@ -245,6 +245,16 @@ private slots:
         QTRY_COMPARE(page->scrollArea()->verticalScrollBar()->value(), 7 * HourListView::rowHeight);
     }
 
+    void opensAtSevenInAPictureTakenBeforeItIsShown() {
+        // The window's first frame is drawn before it is shown, with no event in between.
+        PageFixture f(true);
+        auto* page = new SchedulePage(f.state, nullptr, &f.window);
+        f.window.layout()->addWidget(page);
+        QImage picture(f.window.size(), QImage::Format_RGB32);
+        f.window.render(&picture);
+        QCOMPARE(page->scrollArea()->verticalScrollBar()->value(), 7 * HourListView::rowHeight);
+    }
+
     void datePickerOpensInsideItsRange() {
         PageFixture f(true);
         auto* page = f.show<SchedulePage>(nullptr);
