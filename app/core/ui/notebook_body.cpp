@@ -6,6 +6,23 @@
 #include <QPainter>
 #include <QPainterPath>
 
+void paintNotebookBackground(QPainter& p, const QRectF& book, const PaperTheme& theme) {
+    constexpr int radius = NotebookBody::radius;
+    p.setRenderHint(QPainter::Antialiasing);
+    // A soft shadow: a few widening layers, darker on dark paper.
+    const int layers = 8;
+    for (int i = layers; i > 0; --i) {
+        QPainterPath shadow;
+        shadow.addRoundedRect(book.adjusted(-i * 0.8, -i * 0.3, i * 0.5, i * 1.4), radius + i, radius + i);
+        p.fillPath(shadow, palette::withAlpha(palette::foldShadow, theme.dark ? 16 : 9));
+    }
+    QPainterPath page;
+    page.addRoundedRect(book, radius, radius);
+    p.fillPath(page, theme.page);
+    p.setPen(QPen(theme.dark ? QColor(0, 0, 0, 90) : palette::withAlpha(palette::brown400, 60), 1));
+    p.drawPath(page);
+}
+
 NotebookBody::NotebookBody(QWidget* parent)
     : QWidget(parent), binding_(new SpiralBinding(this)), theme_(paperTheme(0)) {
     setObjectName(QStringLiteral("notebook"));
@@ -19,16 +36,16 @@ void NotebookBody::setSpread(QWidget* spread) {
 }
 
 void NotebookBody::setTheme(const PaperTheme& theme) {
-    if (theme.page == theme_.page && theme.dark == theme_.dark && !background_.isNull())
+    if (theme.page == theme_.page && theme.dark == theme_.dark && !bands_.empty())
         return;
     theme_ = theme;
-    background_ = QPixmap();
+    bands_.clear();
     binding_->setPageColor(theme.page);
     update();
 }
 
 void NotebookBody::resizeEvent(QResizeEvent*) {
-    background_ = QPixmap();
+    bands_.clear();
     placeChildren();
 }
 
@@ -44,29 +61,50 @@ void NotebookBody::placeChildren() {
 
 void NotebookBody::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
-    if (background_.isNull() || background_.size() != size() * dpr) {
-        background_ = QPixmap(size() * dpr);
-        background_.setDevicePixelRatio(dpr);
-        background_.fill(Qt::transparent);
-        QPainter p(&background_);
-        paintBackground(p);
-    }
-    QPainter(this).drawPixmap(0, 0, background_);
+    if (bands_.empty() || bandsRatio_ != dpr)
+        drawBands(dpr);
+    QPainter p(this);
+    for (const Band& band : bands_)
+        p.drawPixmap(QPointF(band.rect.topLeft()) / dpr, band.pixmap);
+    if (!plainPage_.isEmpty())
+        p.fillRect(QRectF(plainPage_.topLeft() / dpr, QSizeF(plainPage_.size()) / dpr), theme_.page);
 }
 
-void NotebookBody::paintBackground(QPainter& p) {
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF book = notebookRect();
-    // A soft shadow: a few widening layers, darker on dark paper.
-    const int layers = 8;
-    for (int i = layers; i > 0; --i) {
-        QPainterPath shadow;
-        shadow.addRoundedRect(book.adjusted(-i * 0.8, -i * 0.3, i * 0.5, i * 1.4), radius + i, radius + i);
-        p.fillPath(shadow, palette::withAlpha(palette::foldShadow, theme_.dark ? 16 : 9));
+void NotebookBody::drawBands(qreal ratio) {
+    bands_.clear();
+    bandsRatio_ = ratio;
+    const QSize device = (QSizeF(size()) * ratio).toSize();
+    // The plain middle: the page inside its rounded corners and outline, in whole device pixels. With a ratio that is
+    // not whole the bands' edges would fall between device pixels, so the background is then one band.
+    const int inset = radius + 2;
+    const QRect book = notebookRect();
+    const bool whole = ratio == qreal(int(ratio));
+    plainPage_ = whole && theme_.page.alpha() == 255
+                     ? QRect(QPoint(book.left() + inset, book.top() + inset) * int(ratio),
+                             QPoint(book.right() + 1 - inset, book.bottom() + 1 - inset) * int(ratio) - QPoint(1, 1))
+                     : QRect();
+    std::vector<QRect> parts;
+    if (plainPage_.isEmpty()) {
+        parts.push_back(QRect(QPoint(0, 0), device));
+    } else {
+        const QRect& m = plainPage_;
+        parts = {QRect(0, 0, device.width(), m.top()),
+                 QRect(0, m.bottom() + 1, device.width(), device.height() - m.bottom() - 1),
+                 QRect(0, m.top(), m.left(), m.height()),
+                 QRect(m.right() + 1, m.top(), device.width() - m.right() - 1, m.height())};
     }
-    QPainterPath page;
-    page.addRoundedRect(book, radius, radius);
-    p.fillPath(page, theme_.page);
-    p.setPen(QPen(theme_.dark ? QColor(0, 0, 0, 90) : palette::withAlpha(palette::brown400, 60), 1));
-    p.drawPath(page);
+    for (const QRect& part : parts) {
+        if (part.isEmpty())
+            continue;
+        Band band{part, QPixmap(part.size())};
+        band.pixmap.fill(Qt::transparent);
+        {
+            QPainter p(&band.pixmap);
+            p.translate(-part.topLeft());
+            p.scale(ratio, ratio);
+            paintNotebookBackground(p, notebookRect(), theme_);
+        }
+        band.pixmap.setDevicePixelRatio(ratio);
+        bands_.push_back(std::move(band));
+    }
 }

@@ -5,7 +5,15 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <vector>
+
+class QPainter;
+class QRectF;
 class SpiralBinding;
+
+// The notebook's background as one drawing: its soft shadow, the page with rounded corners and its outline, for a
+// notebook occupying `book`.
+void paintNotebookBackground(QPainter& painter, const QRectF& book, const PaperTheme& theme);
 
 // The notebook on the desk: page colour, rounded corners (14) and a soft shadow, the spiral binding (46 wide)
 // along its left edge and the current spread filling the rest.
@@ -27,11 +35,21 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A part of the background drawn once per size and theme; `rect` in device pixels.
+    struct Band {
+        QRect rect;
+        QPixmap pixmap;
+    };
+
     void placeChildren();
-    void paintBackground(QPainter& painter);
+    void drawBands(qreal ratio);
 
     SpiralBinding* binding_;
     QWidget* spread_ = nullptr;
     PaperTheme theme_;
-    QPixmap background_; // shadow and page, drawn once per size and theme
+    // The background is kept as the bands along the edges that hold the shadow, the rounded corners and the outline
+    // (some 400 KB); the middle is plain page and filled with its colour (the whole would be ~4 MB).
+    std::vector<Band> bands_;
+    QRect plainPage_; // device pixels; empty when the page colour is not opaque or the ratio not whole
+    qreal bandsRatio_ = 0;
 };

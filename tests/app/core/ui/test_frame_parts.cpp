@@ -3,6 +3,7 @@
 #include "core/ui/approved_notebook_logo.h"
 #include "core/ui/header_bar.h"
 #include "core/ui/index_tabs.h"
+#include "core/ui/notebook_body.h"
 #include "core/ui/notebook_lines_painter.h"
 #include "core/ui/page_turn.h"
 #include "core/ui/paper_theme.h"
@@ -66,6 +67,33 @@ private slots:
         QCOMPARE(theme.count(), 1);
         QCOMPARE(language.count(), 1);
         QCOMPARE(menu.count(), 1);
+    }
+
+    // The body keeps its background as bands along the edges and fills the plain middle: the picture is the one
+    // drawing of the whole background, in every theme and after a resize.
+    void notebookBackgroundInBands() {
+        NotebookBody body;
+        for (const QSize size : {QSize(700, 480), QSize(351, 203)}) {
+            body.resize(size);
+            for (int theme = 0; theme < 3; ++theme) {
+                body.setTheme(paperTheme(theme));
+                QImage painted(size, QImage::Format_ARGB32_Premultiplied);
+                painted.fill(QColor(40, 90, 160));
+                body.render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
+
+                QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+                whole.fill(Qt::transparent);
+                {
+                    QPainter p(&whole);
+                    paintNotebookBackground(p, body.notebookRect(), paperTheme(theme));
+                }
+                QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+                expected.fill(QColor(40, 90, 160));
+                QPainter(&expected).drawImage(0, 0, whole);
+                QVERIFY2(painted == expected,
+                         qPrintable(QString("theme %1 at %2x%3").arg(theme).arg(size.width()).arg(size.height())));
+            }
+        }
     }
 
     void spiralRings_data() {
