@@ -12,6 +12,7 @@
 
 #include "core/app_storage.h"
 #include "core/notebook_json.h"
+#include "core/notebook_pieces.h"
 #include "support/heavy_notebook.h"
 
 #include <benchmark/benchmark.h>
@@ -212,8 +213,12 @@ int rssOf(const char* path) {
     AppStorage::init();
     NotebookData data;
     notebook::loadFrom(data, *AppStorage::loaded());
-    std::printf("resident before %ld kB, after init + load %ld kB (%zu task days, %zu transactions)\n", before,
-                residentKb(), data.tasks.size(), data.transactions.size());
+    const long loaded = residentKb();
+    // The first save scans every piece and keeps its snapshot (the document text is counted once, as loaded).
+    notebook::piecesOf(data).scan(data);
+    std::printf("resident before %ld kB, after init + load %ld kB (%zu task days, %zu transactions), with the "
+                "pieces %ld kB\n",
+                before, loaded, data.tasks.size(), data.transactions.size(), residentKb());
     return 0;
 }
 } // namespace

@@ -1,133 +1,18 @@
 #include "core/notebook_pieces.h"
 
+#include "core/work_sharing.h"
+
 #include <QHash>
 
 #include <algorithm>
-
 #include <atomic>
-#include <cstring>
+#include <functional>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace notebook {
 namespace {
-
-template <class T> bool sameOptionalText(const std::optional<T>& a, const std::optional<T>& b) {
-    return a.has_value() == b.has_value() && (!a || sameText(*a, *b));
-}
-
-// Doubles compare by their bits: the document writes -0.0 and 0.0 differently, and a NaN must equal itself.
-bool sameNumber(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-bool same(const TaskItem& a, const TaskItem& b);
-
-bool sameTasks(const TaskList& a, const TaskList& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!same(*a[i], *b[i]))
-            return false;
-    return true;
-}
-
-bool same(const TaskItem& a, const TaskItem& b) {
-    return a.isDone == b.isDone && sameText(a.id, b.id) && sameText(a.title, b.title) &&
-           sameText(a.priority, b.priority) && sameOptionalText(a.doneKey, b.doneKey) &&
-           sameTasks(a.subtasks, b.subtasks);
-}
-
-bool same(const AppointmentItem& a, const AppointmentItem& b) {
-    return a.level == b.level && a.minute == b.minute && a.paymentIndex == b.paymentIndex && sameText(a.id, b.id) &&
-           sameText(a.title, b.title) && sameText(a.hourSlot, b.hourSlot) && sameOptionalText(a.planId, b.planId);
-}
-
-bool same(const WalletAccount& a, const WalletAccount& b) {
-    return a.currency == b.currency && sameNumber(a.balance, b.balance) && sameText(a.id, b.id) &&
-           sameText(a.name, b.name);
-}
-
-bool same(const WalletTransaction& a, const WalletTransaction& b) {
-    return sameNumber(a.amount, b.amount) && a.isExpense == b.isExpense && a.countsInBalance == b.countsInBalance &&
-           a.toAmount.has_value() == b.toAmount.has_value() && (!a.toAmount || sameNumber(*a.toAmount, *b.toAmount)) &&
-           sameText(a.id, b.id) && sameText(a.title, b.title) && sameText(a.accountName, b.accountName) &&
-           sameText(a.symbol, b.symbol) && sameText(a.type, b.type) && sameText(a.date, b.date) &&
-           sameOptionalText(a.toRef, b.toRef) && sameOptionalText(a.toSymbol, b.toSymbol);
-}
-
-bool same(const InstallmentPayment& a, const InstallmentPayment& b) {
-    return sameNumber(a.amount, b.amount) && a.dueDate == b.dueDate && a.isPaid == b.isPaid &&
-           sameOptionalText(a.paidTxId, b.paidTxId);
-}
-
-bool same(const InstallmentPlan& a, const InstallmentPlan& b) {
-    if (!sameNumber(a.totalAmount, b.totalAmount) || !sameText(a.id, b.id) || !sameText(a.title, b.title) ||
-        !sameText(a.accountName, b.accountName) || a.payments.size() != b.payments.size())
-        return false;
-    for (std::size_t i = 0; i < a.payments.size(); ++i)
-        if (!same(*a.payments[i], *b.payments[i]))
-            return false;
-    return true;
-}
-
-template <class Record>
-bool sameList(const std::vector<std::unique_ptr<Record>>& a, const std::vector<std::unique_ptr<Record>>& b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!same(*a[i], *b[i]))
-            return false;
-    return true;
-}
-
-template <class Record>
-std::vector<std::unique_ptr<Record>> copyList(const std::vector<std::unique_ptr<Record>>& list) {
-    std::vector<std::unique_ptr<Record>> out;
-    out.reserve(list.size());
-    for (const auto& r : list)
-        out.push_back(r->clone());
-    return out;
-}
-
-void addSources(const TaskItem& task, std::vector<const TaskItem*>& out) {
-    out.push_back(&task);
-    for (const auto& subtask : task.subtasks)
-        addSources(*subtask, out);
-}
-
-void addSources(const AppointmentItem& appointment, std::vector<const AppointmentItem*>& out) {
-    out.push_back(&appointment);
-}
-
-template <class Record> std::vector<const Record*> sourcesOf(const std::vector<std::unique_ptr<Record>>& list) {
-    std::vector<const Record*> out;
-    out.reserve(list.size());
-    for (const auto& r : list)
-        addSources(*r, out);
-    return out;
-}
-
-// Whether the list is made of the records at the addresses seen (at) and after.
-bool sameSources(const TaskList& list, const std::vector<const TaskItem*>& seen, std::size_t& at) {
-    for (const auto& task : list) {
-        if (at >= seen.size() || seen[at++] != task.get() || !sameSources(task->subtasks, seen, at))
-            return false;
-    }
-    return true;
-}
-
-bool sameSources(const AppointmentList& list, const std::vector<const AppointmentItem*>& seen, std::size_t& at) {
-    for (const auto& appointment : list)
-        if (at >= seen.size() || seen[at++] != appointment.get())
-            return false;
-    return true;
-}
-
-template <class Record>
-bool sameSources(const std::vector<std::unique_ptr<Record>>& list, const std::vector<const Record*>& seen) {
-    std::size_t at = 0;
-    return sameSources(list, seen, at) && at == seen.size();
-}
 
 bool holdsGroup(const TaskList& list) {
     return std::any_of(list.begin(), list.end(), [](const auto& task) { return task->isGroup(); });
@@ -188,6 +73,78 @@ private:
     QHash<Key, std::size_t> index_;
 };
 
+// The costly part of a scan, comparing every record with its snapshot, done before the pieces are rearranged and
+// shared among a few threads: each piece still at the place of its entry (the same day, the same record) is
+// compared there. The scan then uses these findings for the pieces it takes from that place.
+constexpr quint8 kNotCompared = 0xFF;
+
+template <class Map, class Pieces> class DayComparisons {
+public:
+    DayComparisons(const Map& map, const Pieces& pieces)
+        : map_(map), pieces_(pieces), seen_(map.size(), kNotCompared) {}
+    std::size_t size() const { return map_.size(); }
+    void compareRange(std::size_t from, std::size_t to) {
+        to = std::min({to, map_.size(), pieces_.size()});
+        for (std::size_t i = from; i < to; ++i) {
+            const auto& [day, list] = *(map_.begin() + std::ptrdiff_t(i));
+            if (sameText(pieces_[i]->day, day))
+                seen_[i] = quint8(compare(pieces_[i]->seen, list));
+        }
+    }
+    quint8 at(std::size_t i) const { return seen_[i]; }
+    bool linedUp() const {
+        return pieces_.size() == map_.size() && std::find(seen_.begin(), seen_.end(), kNotCompared) == seen_.end();
+    }
+
+private:
+    const Map& map_;
+    const Pieces& pieces_;
+    std::vector<quint8> seen_;
+};
+
+template <class List, class Pieces> class RecordComparisons {
+public:
+    RecordComparisons(const List& list, const Pieces& pieces)
+        : list_(list), pieces_(pieces), seen_(list.size(), kNotCompared) {}
+    std::size_t size() const { return list_.size(); }
+    void compareRange(std::size_t from, std::size_t to) {
+        to = std::min({to, list_.size(), pieces_.size()});
+        for (std::size_t i = from; i < to; ++i)
+            if (pieces_[i]->source == list_[i].get())
+                seen_[i] = quint8(compare(pieces_[i]->seen, *list_[i]));
+    }
+    quint8 at(std::size_t i) const { return seen_[i]; }
+    bool linedUp() const {
+        return pieces_.size() == list_.size() && std::find(seen_.begin(), seen_.end(), kNotCompared) == seen_.end();
+    }
+
+private:
+    const List& list_;
+    const Pieces& pieces_;
+    std::vector<quint8> seen_;
+};
+
+// Compares all lists, cut into ranges of about the same number of records, on a few threads; a small notebook
+// on the calling thread alone (starting helpers would cost more than they save).
+template <class... Comparisons> void compareAll(Comparisons&... lists) {
+    static constexpr std::size_t kRange = 512; // entries (days or wallet records) per range
+    constexpr std::size_t kAlone = 4096;       // entries up to which one thread compares everything
+    std::vector<std::function<void()>> ranges;
+    std::size_t entries = 0;
+    auto cut = [&](auto& list) {
+        entries += list.size();
+        for (std::size_t from = 0; from < list.size(); from += kRange)
+            ranges.push_back([&list, from] { list.compareRange(from, from + kRange); });
+    };
+    (cut(lists), ...);
+    if (entries <= kAlone) {
+        for (const auto& range : ranges)
+            range();
+        return;
+    }
+    shareWork(int(ranges.size()), [&](int i) { ranges[std::size_t(i)](); });
+}
+
 } // namespace
 
 quint64 NotebookPieces::newStamp() {
@@ -198,48 +155,67 @@ quint64 NotebookPieces::newStamp() {
 }
 
 bool NotebookPieces::scan(const NotebookData& data) {
+    DayComparisons taskComparisons(data.tasks, taskDays_);
+    DayComparisons appointmentComparisons(data.appointments, appointmentDays_);
+    RecordComparisons accountComparisons(data.accounts, accounts_);
+    RecordComparisons transactionComparisons(data.transactions, transactions_);
+    RecordComparisons planComparisons(data.installments, plans_);
+    compareAll(taskComparisons, appointmentComparisons, accountComparisons, transactionComparisons, planComparisons);
+
     bool changed = false;
     NotebookChange found;
-    auto scanDays = [&](const auto& map, auto& pieces, QSet<QString>& changedDays, QSet<QString>* groupDays,
-                        bool& order) {
+    auto scanDays = [&](const auto& map, auto& pieces, const auto& comparisons, QSet<QString>& changedDays,
+                        QSet<QString>* groupDays, bool& order) {
         using PieceType = typename std::remove_reference_t<decltype(pieces)>::value_type::element_type;
+        // What was found of one day's piece (null: a new day).
+        auto update = [&](std::unique_ptr<PieceType>& piece, const QString& day, const auto& list, Seen seen) {
+            if (seen == Seen::Same)
+                return;
+            if (seen == Seen::Differs) {
+                if (!piece) {
+                    piece = std::make_unique<PieceType>();
+                    piece->day = day;
+                } else if (groupDays && piece->heldGroup) {
+                    groupDays->insert(day);
+                }
+                piece->stamp = newStamp();
+                changed = true;
+            }
+            // Also for the same records in other objects: the same document, new records for the views.
+            piece->seen = Snapshot::of(list);
+            piece->heldGroup = holdsGroup(list);
+            changedDays.insert(day);
+            if (groupDays && piece->heldGroup)
+                groupDays->insert(day);
+        };
+        if (comparisons.linedUp()) { // the usual case: the pieces stay where they are
+            std::size_t at = 0;
+            for (const auto& [day, list] : map) {
+                update(pieces[at], day, list, Seen(comparisons.at(at)));
+                ++at;
+            }
+            return;
+        }
         auto keyOf = [](const PieceType& p) -> const QString& { return p.day; };
         Matcher<PieceType, QString, decltype(keyOf)> matcher(pieces, keyOf);
         std::remove_reference_t<decltype(pieces)> next;
         next.reserve(map.size());
         std::size_t at = 0;
         for (const auto& [day, list] : map) {
+            const PieceType* compared = at < pieces.size() ? pieces[at].get() : nullptr;
             auto piece = matcher.take(at, day);
-            bool dayChanged = false;
-            if (!piece) {
-                piece = std::make_unique<PieceType>();
-                piece->day = day;
-                piece->records = copyList(list);
-                piece->sources = sourcesOf(list);
-                piece->stamp = newStamp();
-                changed = dayChanged = true;
-            } else if (!sameList(piece->records, list)) {
-                if (groupDays && holdsGroup(piece->records))
-                    groupDays->insert(day);
-                piece->records = copyList(list);
-                piece->sources = sourcesOf(list);
-                piece->stamp = newStamp();
-                changed = dayChanged = true;
-            } else if (!sameSources(list, piece->sources)) {
-                piece->sources = sourcesOf(list); // the same document; new records for the views
-                dayChanged = true;
-            }
-            if (dayChanged) {
-                changedDays.insert(day);
-                if (groupDays && holdsGroup(list))
-                    groupDays->insert(day);
-            }
+            Seen seen = Seen::Differs;
+            if (piece && piece.get() == compared && comparisons.at(at) != kNotCompared)
+                seen = Seen(comparisons.at(at));
+            else if (piece)
+                seen = compare(piece->seen, list);
+            update(piece, day, list, seen);
             next.push_back(std::move(piece));
             ++at;
         }
         matcher.forEachLeft([&](const PieceType& gone) {
             changedDays.insert(gone.day);
-            if (groupDays && holdsGroup(gone.records))
+            if (groupDays && gone.heldGroup)
                 groupDays->insert(gone.day);
         });
         order = order || matcher.reordered();
@@ -247,40 +223,53 @@ bool NotebookPieces::scan(const NotebookData& data) {
         changed = changed || matcher.moved() || pieces.size() != next.size();
         pieces = std::move(next);
     };
-    auto scanRecords = [&](const auto& list, auto& pieces) {
+    auto scanRecords = [&](const auto& list, auto& pieces, const auto& comparisons) {
         using PieceType = typename std::remove_reference_t<decltype(pieces)>::value_type::element_type;
-        using Source = decltype(PieceType::source);
-        auto keyOf = [](const PieceType& p) { return p.source; };
-        Matcher<PieceType, Source, decltype(keyOf)> matcher(pieces, keyOf);
-        std::remove_reference_t<decltype(pieces)> next;
-        next.reserve(list.size());
         bool listChanged = false;
-        for (std::size_t at = 0; at < list.size(); ++at) {
-            const auto& record = *list[at];
-            auto piece = matcher.take(at, &record);
+        auto update = [&](std::unique_ptr<PieceType>& piece, const auto& record, Seen seen) {
+            if (seen == Seen::Same)
+                return;
             if (!piece) {
                 piece = std::make_unique<PieceType>();
                 piece->source = &record;
-                piece->record = record.clone();
-                piece->stamp = newStamp();
-                listChanged = true;
-            } else if (!same(*piece->record, record)) {
-                piece->record = record.clone();
-                piece->stamp = newStamp();
-                listChanged = true;
             }
-            next.push_back(std::move(piece));
+            piece->seen = Snapshot::of(record);
+            piece->stamp = newStamp();
+            listChanged = true;
+        };
+        if (comparisons.linedUp()) {
+            for (std::size_t at = 0; at < list.size(); ++at)
+                update(pieces[at], *list[at], Seen(comparisons.at(at)));
+        } else {
+            using Source = decltype(PieceType::source);
+            auto keyOf = [](const PieceType& p) { return p.source; };
+            Matcher<PieceType, Source, decltype(keyOf)> matcher(pieces, keyOf);
+            std::remove_reference_t<decltype(pieces)> next;
+            next.reserve(list.size());
+            for (std::size_t at = 0; at < list.size(); ++at) {
+                const auto& record = *list[at];
+                const PieceType* compared = at < pieces.size() ? pieces[at].get() : nullptr;
+                auto piece = matcher.take(at, &record);
+                Seen seen = Seen::Differs;
+                if (piece && piece.get() == compared && comparisons.at(at) != kNotCompared)
+                    seen = Seen(comparisons.at(at));
+                else if (piece)
+                    seen = compare(piece->seen, record);
+                update(piece, record, seen);
+                next.push_back(std::move(piece));
+            }
+            listChanged = listChanged || matcher.moved() || pieces.size() != next.size();
+            pieces = std::move(next);
         }
-        listChanged = listChanged || matcher.moved() || pieces.size() != next.size();
-        pieces = std::move(next);
         changed = changed || listChanged;
         return listChanged;
     };
-    scanDays(data.tasks, taskDays_, found.taskDays, &found.groupTaskDays, found.taskDayOrder);
-    scanDays(data.appointments, appointmentDays_, found.appointmentDays, nullptr, found.appointmentDayOrder);
-    found.accounts = scanRecords(data.accounts, accounts_);
-    found.transactions = scanRecords(data.transactions, transactions_);
-    found.plans = scanRecords(data.installments, plans_);
+    scanDays(data.tasks, taskDays_, taskComparisons, found.taskDays, &found.groupTaskDays, found.taskDayOrder);
+    scanDays(data.appointments, appointmentDays_, appointmentComparisons, found.appointmentDays, nullptr,
+             found.appointmentDayOrder);
+    found.accounts = scanRecords(data.accounts, accounts_, accountComparisons);
+    found.transactions = scanRecords(data.transactions, transactions_, transactionComparisons);
+    found.plans = scanRecords(data.installments, plans_, planComparisons);
     if (scanSmallSections(data, found))
         changed = true;
     if (changed)
@@ -292,7 +281,12 @@ bool NotebookPieces::scan(const NotebookData& data) {
 }
 
 bool NotebookPieces::scanIfTouched(const NotebookData& data) {
-    if (scanned_ && data.revision == scannedRevision_)
+    // A list of another length than its pieces was changed without a touch: scanned all the same, so that the
+    // pieces always line up with the data for whoever walks both.
+    const bool aligned = taskDays_.size() == data.tasks.size() && appointmentDays_.size() == data.appointments.size() &&
+                         accounts_.size() == data.accounts.size() && transactions_.size() == data.transactions.size() &&
+                         plans_.size() == data.installments.size();
+    if (scanned_ && data.revision == scannedRevision_ && aligned)
         return false;
     return scan(data);
 }

@@ -2,6 +2,7 @@
 
 #include "core/notebook_change.h"
 #include "core/notebook_data.h"
+#include "core/piece_snapshot.h"
 
 #include <memory>
 #include <string>
@@ -10,12 +11,11 @@
 // The notebook cut into pieces that change on their own: each day's task list, each day's appointment list,
 // each account, transaction and installment plan, and the three small sections (settings, rates, savings).
 //
-// scan() compares the data with copies of the pieces taken at the previous scan and gives every piece that
-// differs a new stamp. The copies share their texts with the records (Qt's texts are implicitly shared and
-// never change in place while shared), so a text that was not touched is recognised by its buffer without
-// reading it: a scan costs a pass over the records, not over the notebook's text. Whoever derives something
-// from a piece (its text in the document, its sync records) keeps the stamp it derived from and redoes only the
-// pieces whose stamp moved.
+// scan() compares the data with a snapshot of each piece taken at the previous scan (piece_snapshot.h: the
+// records' texts by their shared buffers and their other fields as words, nothing hashed) and gives every piece
+// that differs a new stamp: a scan costs a pass over the records, not over the notebook's text. Whoever derives
+// something from a piece (its text in the document, its sync records) keeps the stamp it derived from and redoes
+// only the pieces whose stamp moved.
 namespace notebook {
 
 struct Piece {
@@ -28,15 +28,15 @@ struct Piece {
 
 template <class Record> struct DayPiece : Piece {
     QString day;
-    std::vector<std::unique_ptr<Record>> records; // copies of the day's records as last seen
-    // The addresses of the day's records (a group's inside tasks after it) as last seen: a record replaced by an
-    // equal copy leaves the document as it was but not the views, which hold the records' addresses.
-    std::vector<const Record*> sources;
+    // The day's records as last seen, with their addresses (a group's inside tasks after it): a record replaced
+    // by an equal copy leaves the document as it was but not the views, which hold the records' addresses.
+    Snapshot seen;
+    bool heldGroup = false; // whether a task of the day was a group when seen
 };
 
 template <class Record> struct RecordPiece : Piece {
     const Record* source = nullptr; // the record in the notebook
-    std::unique_ptr<Record> record; // a copy as last seen
+    Snapshot seen;                  // the record as last seen
 };
 
 template <class Record> using DayPieces = std::vector<std::unique_ptr<DayPiece<Record>>>;
@@ -94,10 +94,5 @@ private:
 
 // The pieces of this notebook, made on first use and kept with it.
 NotebookPieces& piecesOf(const NotebookData& data);
-
-// Whether two texts are equal; a text that shares its buffer with the other is not read.
-inline bool sameText(const QString& a, const QString& b) {
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-}
 
 } // namespace notebook

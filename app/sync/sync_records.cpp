@@ -3,9 +3,11 @@
 #include "core/notebook_data.h"
 #include "core/notebook_pieces.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 
 void LocalRecords::add(SyncRecord record) {
     add(std::make_shared<const Node>(Node{std::move(record), std::nullopt}));
@@ -16,10 +18,47 @@ void LocalRecords::add(std::shared_ptr<const Node> node) {
         const SyncRecord& earlier = nodes_[*it]->record;
         nodes_[*it] =
             std::make_shared<const Node>(Node{SyncRecord{earlier.id, earlier.kind, node->record.data}, node->hash});
+        merged_ = true;
         return;
     }
     index_.insert(node->record.id, nodes_.size());
     nodes_.push_back(std::move(node));
+}
+
+void LocalRecords::rebuild(Nodes nodes) {
+    nodes_.clear();
+    index_.clear();
+    merged_ = false;
+    nodes_.reserve(nodes.size());
+    index_.reserve(qsizetype(nodes.size()));
+    for (auto& node : nodes)
+        add(std::move(node));
+}
+
+void LocalRecords::assign(Nodes nodes) {
+    if (merged_)
+        return rebuild(std::move(nodes));
+    // Places whose id changed: the ids that were there leave the index, the new ones enter it.
+    auto movedAt = [&](std::size_t i) {
+        return i >= nodes_.size() || i >= nodes.size() ||
+               (nodes_[i] != nodes[i] && nodes_[i]->record.id != nodes[i]->record.id);
+    };
+    const std::size_t places = std::max(nodes_.size(), nodes.size());
+    std::size_t first = 0;
+    while (first < places && !movedAt(first))
+        ++first;
+    for (std::size_t i = first; i < nodes_.size(); ++i)
+        if (movedAt(i))
+            index_.remove(nodes_[i]->record.id);
+    for (std::size_t i = first; i < nodes.size(); ++i) {
+        if (!movedAt(i))
+            continue;
+        const auto it = index_.constFind(nodes[i]->record.id);
+        if (it != index_.cend())
+            return rebuild(std::move(nodes)); // an id twice: merged as add() merges it
+        index_.insert(nodes[i]->record.id, i);
+    }
+    nodes_ = std::move(nodes);
 }
 
 void LocalRecords::replace(const QString& id, const std::optional<SyncRecord>& record) {
@@ -223,19 +262,20 @@ SyncRecord planRecord(const InstallmentPlan& plan) {
 }
 
 // The two records every notebook has, at its end.
-void addSavingsAndSettings(LocalRecords& out, const NotebookData& data) {
+SyncRecord savingsRecord(const NotebookData& data) {
     Json values = Json::object();
     for (const auto& [code, amount] : data.savings)
         values[code.toStdString()] = amount;
     Json savings = Json::object();
     savings["values"] = std::move(values);
-    out.add({QStringLiteral("savings"), QStringLiteral("savings"), std::move(savings)});
-
+    return {QStringLiteral("savings"), QStringLiteral("savings"), std::move(savings)};
+}
+SyncRecord settingsRecord(const NotebookData& data) {
     Json settings = Json::object();
     settings["defaultCurrency"] = data.defaultCurrency->code.toStdString();
     if (data.weekStart)
         settings["weekStart"] = *data.weekStart;
-    out.add({QStringLiteral("settings"), QStringLiteral("settings"), std::move(settings)});
+    return {QStringLiteral("settings"), QStringLiteral("settings"), std::move(settings)};
 }
 
 std::shared_ptr<const LocalRecords::Node> nodeOf(SyncRecord record) {
@@ -258,7 +298,8 @@ LocalRecords localRecords(const NotebookData& data) {
         out.add(transactionRecord(*tx));
     for (const auto& plan : data.installments)
         out.add(planRecord(*plan));
-    addSavingsAndSettings(out, data);
+    out.add(savingsRecord(data));
+    out.add(settingsRecord(data));
     return out;
 }
 
@@ -267,43 +308,64 @@ LocalRecords RecordCache::records(const NotebookData& data) {
     pieces.scanIfTouched(data); // the screen state and the sync's writes touch the data on every change
     if (assembledFrom_ == &data && assembledAt_ == pieces.lastChange())
         return assembled_;
+    if (assembledFrom_ != &data || assembled_.merged())
+        derived_.clear(); // the places noted are not those of the pieces' records
 
-    LocalRecords out;
-    std::unordered_map<const void*, Derived> next;
+    // The records of each piece in order: copied from the assembled list while the piece's stamp holds, made
+    // again from the data when it moved. A piece is looked for at its own place first, then by its address.
+    const LocalRecords::Nodes& before = assembled_.nodes();
+    LocalRecords::Nodes nodes;
+    nodes.reserve(before.size() + 64);
+    std::vector<Derived> next;
     next.reserve(derived_.size() + 64);
-    // The records of one piece: kept while its stamp holds, made again from its copy when it moved.
+    std::unordered_map<const void*, std::size_t> placeOf;
     auto derive = [&](const notebook::Piece& piece, auto make) {
-        Derived derived;
-        if (const auto it = derived_.find(&piece); it != derived_.end() && it->second.stamp == piece.stamp) {
-            derived = std::move(it->second);
+        const Derived* old = nullptr;
+        if (const std::size_t k = next.size(); k < derived_.size() && derived_[k].piece == &piece) {
+            old = &derived_[k];
         } else {
-            derived.stamp = piece.stamp;
-            make(derived.nodes);
+            if (placeOf.empty())
+                for (std::size_t i = 0; i < derived_.size(); ++i)
+                    placeOf.emplace(derived_[i].piece, i);
+            if (const auto it = placeOf.find(&piece); it != placeOf.end())
+                old = &derived_[it->second];
         }
-        for (const auto& node : derived.nodes)
-            out.add(node);
-        next.emplace(&piece, std::move(derived));
+        Derived now{&piece, piece.stamp, nodes.size(), 0};
+        if (old && old->stamp == piece.stamp)
+            nodes.insert(nodes.end(), before.begin() + std::ptrdiff_t(old->at),
+                         before.begin() + std::ptrdiff_t(old->at + old->count));
+        else
+            make(nodes);
+        now.count = nodes.size() - now.at;
+        next.push_back(now);
     };
-    for (const auto& piece : pieces.taskDays())
-        derive(*piece, [&](LocalRecords::Nodes& nodes) {
-            for (const auto& task : piece->records)
-                nodes.push_back(nodeOf(taskRecord(*task, piece->day)));
+    // After the scan the i-th piece of each list belongs to the i-th entry of the data's map or list.
+    std::size_t i = 0;
+    for (const auto& [day, list] : data.tasks)
+        derive(*pieces.taskDays()[i++], [&](LocalRecords::Nodes& out) {
+            for (const auto& task : list)
+                out.push_back(nodeOf(taskRecord(*task, day)));
         });
-    for (const auto& piece : pieces.appointmentDays())
-        derive(*piece, [&](LocalRecords::Nodes& nodes) {
-            for (const auto& appt : piece->records)
-                nodes.push_back(nodeOf(appointmentRecord(*appt, piece->day)));
+    i = 0;
+    for (const auto& [day, list] : data.appointments)
+        derive(*pieces.appointmentDays()[i++], [&](LocalRecords::Nodes& out) {
+            for (const auto& appt : list)
+                out.push_back(nodeOf(appointmentRecord(*appt, day)));
         });
-    for (const auto& piece : pieces.accounts())
-        derive(*piece, [&](LocalRecords::Nodes& nodes) { nodes.push_back(nodeOf(accountRecord(*piece->record))); });
-    for (const auto& piece : pieces.transactions())
-        derive(*piece, [&](LocalRecords::Nodes& nodes) { nodes.push_back(nodeOf(transactionRecord(*piece->record))); });
-    for (const auto& piece : pieces.plans())
-        derive(*piece, [&](LocalRecords::Nodes& nodes) { nodes.push_back(nodeOf(planRecord(*piece->record))); });
-    addSavingsAndSettings(out, data);
+    for (std::size_t k = 0; k < data.accounts.size(); ++k)
+        derive(*pieces.accounts()[k],
+               [&](LocalRecords::Nodes& out) { out.push_back(nodeOf(accountRecord(*data.accounts[k]))); });
+    for (std::size_t k = 0; k < data.transactions.size(); ++k)
+        derive(*pieces.transactions()[k],
+               [&](LocalRecords::Nodes& out) { out.push_back(nodeOf(transactionRecord(*data.transactions[k]))); });
+    for (std::size_t k = 0; k < data.installments.size(); ++k)
+        derive(*pieces.plans()[k],
+               [&](LocalRecords::Nodes& out) { out.push_back(nodeOf(planRecord(*data.installments[k]))); });
+    nodes.push_back(nodeOf(savingsRecord(data)));
+    nodes.push_back(nodeOf(settingsRecord(data)));
 
+    assembled_.assign(std::move(nodes));
     derived_ = std::move(next);
-    assembled_ = std::move(out);
     assembledAt_ = pieces.lastChange();
     assembledFrom_ = &data;
     return assembled_;

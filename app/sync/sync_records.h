@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 struct NotebookData;
@@ -87,6 +86,12 @@ public:
     // A second record with an id already present replaces that record's data and keeps its position.
     void add(SyncRecord record);
     void add(std::shared_ptr<const Node> node);
+    // The records become nodes, in that order, as if each were added to an empty list. The index entries of ids
+    // that keep their place are kept, so a list that changed in a few places costs a pass over the nodes.
+    void assign(Nodes nodes);
+    const Nodes& nodes() const { return nodes_; }
+    // Whether some record was added with an id already present (then nodes() is not the list of records added).
+    bool merged() const { return merged_; }
     // Sets the record of that id (appended when new) or removes it (none).
     void replace(const QString& id, const std::optional<SyncRecord>& record);
     const SyncRecord* find(const QString& id) const;
@@ -97,8 +102,11 @@ public:
     const QString& hashAt(std::size_t i) const;
 
 private:
+    void rebuild(Nodes nodes);
+
     Nodes nodes_;
     QHash<QString, std::size_t> index_;
+    bool merged_ = false;
 };
 
 namespace syncing {
@@ -113,11 +121,13 @@ public:
     LocalRecords records(const NotebookData& data);
 
 private:
+    // Where the records of one piece lie in the assembled list, and the piece's stamp when they were made.
     struct Derived {
+        const void* piece = nullptr;
         quint64 stamp = 0;
-        LocalRecords::Nodes nodes;
+        std::size_t at = 0, count = 0;
     };
-    std::unordered_map<const void*, Derived> derived_; // by piece
+    std::vector<Derived> derived_; // in the order of the assembled list
     LocalRecords assembled_;
     quint64 assembledAt_ = 0;
     const NotebookData* assembledFrom_ = nullptr;

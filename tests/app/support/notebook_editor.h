@@ -14,7 +14,7 @@ public:
     NotebookEditor(NotebookData& data, std::uint32_t seed) : d_(data), rng_(seed) {}
 
     QString edit() {
-        switch (pick(15)) {
+        switch (pick(16)) {
         case 0:
             return editTask();
         case 1:
@@ -43,6 +43,8 @@ public:
             return replaceWithEqualCopies();
         case 13:
             return addRemoveAccountOrPlan();
+        case 14:
+            return sameLengthEdits();
         default:
             return QStringLiteral("nothing");
         }
@@ -368,6 +370,72 @@ private:
                 d_.savings.erase(code);
             }
             return "savings entry removed";
+        }
+    }
+
+    // Changes that keep every length: one character changed in place (the buffer is not shared with anything but
+    // what the scan keeps), a text replaced by another of the same length, an id changed, a flag or a small number
+    // flipped. Nothing but the content tells them apart.
+    static void changeOneCharacter(QString& text) {
+        if (text.isEmpty())
+            text = QStringLiteral("x");
+        else
+            text[text.size() - 1] = text.back() == u'a' ? u'b' : u'a';
+    }
+    QString sameLengthEdits() {
+        switch (pick(6)) {
+        case 0:
+            if (TaskItem* t = someTask()) {
+                changeOneCharacter(t->title);
+                return "task title, one character in place";
+            }
+            return "no task";
+        case 1:
+            if (TaskItem* t = someTask()) {
+                QString id = t->id;
+                changeOneCharacter(id);
+                t->id = id;
+                return "task id, same length";
+            }
+            return "no task";
+        case 2: {
+            auto* day = someDay(d_.appointments);
+            if (!day || day->second.empty())
+                return "no appointment";
+            AppointmentItem& a = *day->second.front();
+            if (coin())
+                changeOneCharacter(a.hourSlot);
+            else
+                a.level = a.level == 1 ? 2 : 1;
+            return "appointment slot or level, same length";
+        }
+        case 3: {
+            if (d_.transactions.empty())
+                return "no transaction";
+            WalletTransaction& t = *d_.transactions[std::size_t(pick(int(d_.transactions.size())))];
+            if (coin())
+                changeOneCharacter(t.date);
+            else
+                t.symbol = t.symbol == QStringLiteral("$") ? QStringLiteral("£") : QStringLiteral("$");
+            return "transaction date or symbol, same length";
+        }
+        case 4: {
+            if (d_.installments.empty() || d_.installments.front()->payments.empty())
+                return "no payment";
+            InstallmentPayment& p = *d_.installments.front()->payments.back();
+            if (p.paidTxId)
+                changeOneCharacter(*p.paidTxId);
+            else
+                p.isPaid = !p.isPaid;
+            return "payment reference or paid, same length";
+        }
+        default: {
+            if (d_.accounts.empty())
+                return "no account";
+            WalletAccount& a = *d_.accounts.back();
+            changeOneCharacter(a.name);
+            return "account name, one character in place";
+        }
         }
     }
 

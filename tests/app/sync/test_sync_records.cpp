@@ -239,6 +239,39 @@ private slots:
         QVERIFY(!records.find("a"));
     }
 
+    // Assigning a list keeps the index true whatever moved, and merges a repeated id as adding one by one does.
+    void assignGivesWhatAddingGives() {
+        auto node = [](const char* id, int v) {
+            return std::make_shared<const LocalRecords::Node>(
+                LocalRecords::Node{SyncRecord{id, "k", json(QString(R"({"v":%1})").arg(v).toUtf8().constData())}});
+        };
+        const std::vector<std::vector<std::pair<const char*, int>>> lists = {{{"a", 1}, {"b", 2}, {"c", 3}},
+                                                                             {{"a", 1}, {"b", 5}, {"c", 3}},
+                                                                             {{"x", 0}, {"a", 1}, {"b", 5}, {"c", 3}},
+                                                                             {{"c", 3}, {"a", 1}},
+                                                                             {{"c", 3}, {"a", 1}, {"c", 4}},
+                                                                             {{"b", 1}, {"c", 2}},
+                                                                             {},
+                                                                             {{"d", 7}}};
+        LocalRecords assigned;
+        for (const auto& list : lists) {
+            LocalRecords added;
+            LocalRecords::Nodes nodes;
+            for (const auto& [id, v] : list) {
+                nodes.push_back(node(id, v));
+                added.add(node(id, v));
+            }
+            assigned.assign(nodes);
+            QCOMPARE(idsOf(assigned), idsOf(added));
+            for (const SyncRecord& r : added.list()) {
+                QVERIFY(assigned.find(r.id));
+                QCOMPARE(assigned.find(r.id)->data, r.data);
+            }
+            for (const char* gone : {"a", "b", "c", "d", "x"})
+                QCOMPARE(assigned.contains(gone), added.contains(gone));
+        }
+    }
+
     // The records kept between passes equal the ones cut afresh after any edits, fingerprints included, and a
     // notebook that did not change gives the very same records.
     void cachedRecordsEqualFreshOnesAfterRandomEdits() {
@@ -261,6 +294,7 @@ private slots:
                     qPrintable(
                         QString("round %1 after %2: record %3 (%4)").arg(round).arg(done.join(", ")).arg(i).arg(b.id)));
                 QCOMPARE(cached.hashAt(i), syncing::recordHash(b.data));
+                QCOMPARE(cached.find(b.id), &a); // the index kept between passes finds every record at its place
             }
             const LocalRecords again = cache.records(data);
             QVERIFY(again.size() == 0 || &again.list()[0] == &cached.list()[0]); // shared, not made again
