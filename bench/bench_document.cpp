@@ -8,7 +8,8 @@
 //                     changed nothing (scan, no encode), and a quick task from Return until the document is
 //                     renamed into place (scan, the changed day encoded, the text handed to the save thread and
 //                     written), with the part the interface thread waits for on its own
-// Resident memory after loading is measured in a fresh process: bench_document --rss FILE.
+// Resident memory after loading, and with the pieces' snapshots taken, is measured in a fresh process:
+// bench_document --rss FILE.
 
 #include "core/app_storage.h"
 #include "core/notebook_json.h"

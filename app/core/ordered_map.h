@@ -33,6 +33,12 @@ public:
         return it == m_index.cend() ? nullptr : &m_entries[*it].second;
     }
 
+    // The place of key among the entries, or size() when missing.
+    std::size_t indexOf(const K& key) const {
+        auto it = m_index.constFind(key);
+        return it == m_index.cend() ? m_entries.size() : *it;
+    }
+
     // The value for key, inserted default-constructed at the end when missing.
     V& operator[](const K& key) {
         auto it = m_index.constFind(key);

@@ -139,8 +139,8 @@ template <class V> bool optionalText(V& v, const std::optional<QString>& text) {
 template <class V> bool describeTasks(V& v, const TaskList& list);
 
 template <class V> bool describe(V& v, const TaskItem& t) {
-    return v.address(&t) && v.word(flags({t.isDone, t.doneKey.has_value()})) && v.text(t.title) &&
-           v.text(t.priority) && v.text(t.id) && optionalText(v, t.doneKey) && describeTasks(v, t.subtasks);
+    return v.address(&t) && v.word(flags({t.isDone, t.doneKey.has_value()})) && v.text(t.title) && v.text(t.priority) &&
+           v.text(t.id) && optionalText(v, t.doneKey) && describeTasks(v, t.subtasks);
 }
 
 template <class V> bool describeTasks(V& v, const TaskList& list) {
@@ -176,9 +176,9 @@ template <class V> bool describe(V& v, const WalletTransaction& t) {
     return v.word(bitsOf(t.amount)) &&
            v.word(flags({t.isExpense, t.countsInBalance, t.toRef.has_value(), t.toAmount.has_value(),
                          t.toSymbol.has_value()})) &&
-           (!t.toAmount || v.word(bitsOf(*t.toAmount))) && v.text(t.id) && v.text(t.title) &&
-           v.text(t.accountName) && v.text(t.symbol) && v.text(t.type) && v.text(t.date) &&
-           optionalText(v, t.toRef) && optionalText(v, t.toSymbol);
+           (!t.toAmount || v.word(bitsOf(*t.toAmount))) && v.text(t.id) && v.text(t.title) && v.text(t.accountName) &&
+           v.text(t.symbol) && v.text(t.type) && v.text(t.date) && optionalText(v, t.toRef) &&
+           optionalText(v, t.toSymbol);
 }
 
 static_assert(sizeof(LocalDateTime) == 2 * sizeof(quint64) && std::is_trivially_copyable_v<LocalDateTime>,

@@ -408,6 +408,28 @@ QString recordHash(const Json& data) {
 }
 
 namespace {
+// Finds the entries of meta for records that come mostly in meta's own order (the records were confirmed in the
+// notebook's order): the entry after the last one found is tried first, by its id's buffer when it shares it with
+// the record's (no hashing, no lookup), and the index is asked only when that is not the one.
+class MetaCursor {
+public:
+    explicit MetaCursor(const MetaMap& meta) : meta_(meta), next_(meta.begin()) {}
+
+    const Meta* find(const QString& id) {
+        if (next_ != meta_.end() && notebook::sameText(next_->first, id))
+            return &(next_++)->second;
+        const std::size_t at = meta_.indexOf(id);
+        if (at == meta_.size())
+            return nullptr;
+        next_ = meta_.begin() + std::ptrdiff_t(at) + 1;
+        return &(meta_.begin() + std::ptrdiff_t(at))->second;
+    }
+
+private:
+    const MetaMap& meta_;
+    MetaMap::const_iterator next_;
+};
+
 // How many entries of meta the server holds as live records; when every one of them was found among the local
 // records, no deletion is waiting and the entries need not be looked up one by one.
 qsizetype liveEntries(const MetaMap& meta) {
@@ -423,9 +445,10 @@ Json pendingChanges(const LocalRecords& local, const MetaMap& meta, const std::v
     Json changes = Json::array();
     const auto records = local.list();
     qsizetype liveFound = 0; // local ids are unique, so each finds a different entry
+    MetaCursor cursor(meta);
     for (std::size_t i = 0; i < records.size(); ++i) {
         const SyncRecord& record = records[i];
-        const Meta* entry = meta.find(record.id);
+        const Meta* entry = cursor.find(record.id);
         if (entry && !entry->hash.isEmpty())
             ++liveFound;
         if (!conflicts.empty() && inConflict(conflicts, record.id))
@@ -457,8 +480,9 @@ Json pendingChanges(const LocalRecords& local, const MetaMap& meta, const std::v
 bool hasPendingChanges(const LocalRecords& local, const MetaMap& meta) {
     const auto records = local.list();
     qsizetype liveFound = 0;
+    MetaCursor cursor(meta);
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const Meta* entry = meta.find(records[i].id);
+        const Meta* entry = cursor.find(records[i].id);
         if (!entry || entry->hash != local.hashAt(i))
             return true;
         ++liveFound; // a live entry: its hash equals a fingerprint, which is never empty

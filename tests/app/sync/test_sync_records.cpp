@@ -7,7 +7,9 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
+#include <random>
 
 using namespace synctest;
 
@@ -207,6 +209,39 @@ private slots:
         QVERIFY(syncing::pendingChanges(local, meta, conflicts).empty());
     }
 
+    // The entries of the sync state are found whatever their order: records confirmed in the notebook's order, in
+    // reverse, shuffled, with ids in their own buffers or sharing the records'.
+    void pendingChangesFindEntriesInAnyOrder() {
+        NotebookData data;
+        for (int i = 0; i < 12; ++i)
+            addTask(data, "2026-1-" + QString::number(1 + i % 3), "t_" + QString::number(i), "task");
+        const LocalRecords local = syncing::localRecords(data);
+        std::vector<const SyncRecord*> order;
+        for (const SyncRecord& r : local.list())
+            order.push_back(&r);
+        std::mt19937 rng(5);
+        for (int arrangement = 0; arrangement < 4; ++arrangement) {
+            if (arrangement == 1)
+                std::reverse(order.begin(), order.end());
+            if (arrangement >= 2)
+                std::shuffle(order.begin(), order.end(), rng);
+            MetaMap meta;
+            for (const SyncRecord* r : order) {
+                const QString id = arrangement == 3 ? QString(r->id.constData(), r->id.size()) : r->id;
+                meta.insertOrAssign(id, metaFor(*r, 1));
+            }
+            QVERIFY(syncing::pendingChanges(local, meta, {}).empty());
+            QVERIFY(!syncing::hasPendingChanges(local, meta));
+            meta.insertOrAssign(order[5]->id, Meta{1, "0", "task"});   // changed here
+            meta.insertOrAssign("task:t_gone", Meta{2, "1f", "task"}); // deleted here
+            const Json changes = syncing::pendingChanges(local, meta, {});
+            QCOMPARE(changes.size(), 2u);
+            QCOMPARE(QString::fromStdString(changes[0]["id"].get<std::string>()), order[5]->id);
+            QCOMPARE(changes[1]["id"].get<std::string>(), std::string("task:t_gone"));
+            QVERIFY(syncing::hasPendingChanges(local, meta));
+        }
+    }
+
     void taskMovedToAnotherDayIsAChangeWithTheSameId() {
         NotebookData data;
         addTask(data, "2026-1-1", "t_1", "a");
@@ -265,7 +300,7 @@ private slots:
             QCOMPARE(idsOf(assigned), idsOf(added));
             for (const SyncRecord& r : added.list()) {
                 QVERIFY(assigned.find(r.id));
-                QCOMPARE(assigned.find(r.id)->data, r.data);
+                QVERIFY(assigned.find(r.id)->data == r.data);
             }
             for (const char* gone : {"a", "b", "c", "d", "x"})
                 QCOMPARE(assigned.contains(gone), added.contains(gone));
