@@ -18,8 +18,9 @@ struct State {
     std::optional<QString> dataDir;
     std::optional<QString> file;
     std::shared_ptr<const notebook::Document> loaded;
-    // The text the file holds once every save handed over has run: lastWritten, or a newer text on its way.
-    std::shared_ptr<const std::string> expected;
+    // The text the file holds once every save handed over has run: lastWritten, or a newer text on its way (which
+    // the save thread may still be putting together).
+    std::shared_ptr<const notebook::DocumentText> expected;
     quint64 expectedGeneration = 0; // changes whenever expected does
     quint64 savedRevision = 0;      // NotebookData revision whose text is expected
     quint64 savedGeneration = 0;
@@ -46,15 +47,23 @@ void finishBackgroundSaves() {
     state().saves.waitUntilIdle();
 }
 
-void setLastWritten(std::shared_ptr<const std::string> text) {
+std::shared_ptr<const notebook::DocumentText> whole(std::shared_ptr<const std::string> text) {
+    return std::make_shared<const notebook::DocumentText>(std::move(text));
+}
+
+void setLastWritten(std::shared_ptr<const notebook::DocumentText> document) {
     State& s = state();
     {
         std::lock_guard lock(s.mutex);
-        s.lastWritten = text;
+        s.lastWritten = document->text();
         s.backgroundFailed = false;
     }
-    s.expected = std::move(text);
+    s.expected = std::move(document);
     ++s.expectedGeneration;
+}
+
+void setLastWritten(std::shared_ptr<const std::string> text) {
+    setLastWritten(whole(std::move(text)));
 }
 
 // After a failed background save the file holds what it held before it: the next save compares against that,
@@ -65,7 +74,7 @@ void takeBackgroundFailure() {
     if (!s.backgroundFailed)
         return;
     s.backgroundFailed = false;
-    s.expected = s.lastWritten;
+    s.expected = whole(s.lastWritten);
     ++s.expectedGeneration;
 }
 
@@ -152,16 +161,26 @@ bool AppStorage::save(std::string text) {
 }
 
 bool AppStorage::save(std::shared_ptr<const std::string> text) {
+    return saveDocument(whole(std::move(text)));
+}
+
+bool AppStorage::saveDocument(std::shared_ptr<const notebook::DocumentText> document) {
     State& s = state();
     if (!s.file)
         return false;
     finishBackgroundSaves();
     takeBackgroundFailure();
-    if (s.expected && (s.expected == text || *s.expected == *text))
-        return true;
+    const std::shared_ptr<const std::string> text = document->text();
+    if (s.expected) {
+        const std::shared_ptr<const std::string> held = s.expected->text();
+        if (held == text || *held == *text) {
+            document->share(held); // the text the file holds already: kept once, not twice
+            return true;
+        }
+    }
     try {
         writeDocumentFile(*s.file, *text);
-        setLastWritten(std::move(text));
+        setLastWritten(std::move(document));
         return true;
     } catch (const std::exception& e) {
         diagnostic("Save failed: ", e.what());
@@ -170,17 +189,34 @@ bool AppStorage::save(std::shared_ptr<const std::string> text) {
 }
 
 bool AppStorage::saveInBackground(std::shared_ptr<const std::string> text) {
+    return saveDocumentInBackground(whole(std::move(text)));
+}
+
+bool AppStorage::saveDocumentInBackground(std::shared_ptr<const notebook::DocumentText> document) {
     runPendingSave(); // handed over before this text, so never written after it
     State& s = state();
     if (!s.file)
         return false;
     takeBackgroundFailure();
-    if (s.expected && (s.expected == text || *s.expected == *text))
+    if (s.expected == document)
         return true;
-    s.expected = text;
+    s.expected = document;
     ++s.expectedGeneration;
-    s.saves.post([file = *s.file, text = std::move(text)] {
+    // The text is put together, compared with the file's and written on the save thread: the interface thread
+    // only planned it. The file's text is lastWritten there, since every other change of the file waits for the
+    // save thread first.
+    s.saves.post([file = *s.file, document = std::move(document)] {
         State& st = state();
+        const std::shared_ptr<const std::string> text = document->text();
+        std::shared_ptr<const std::string> held;
+        {
+            std::lock_guard lock(st.mutex);
+            held = st.lastWritten;
+        }
+        if (held && (held == text || *held == *text)) {
+            document->share(held);
+            return;
+        }
         try {
             writeDocumentFile(file, *text);
             std::lock_guard lock(st.mutex);
@@ -243,13 +279,7 @@ template <class Save> bool saveNotebookWith(const NotebookData& data, Save save)
     takeBackgroundFailure();
     if (s.file && data.revision == s.savedRevision && s.expectedGeneration == s.savedGeneration)
         return true;
-    notebook::NotebookPieces& pieces = notebook::piecesOf(data);
-    auto text = pieces.touchedDocument(data);
-    if (s.expected && s.expected != text && *s.expected == *text) {
-        pieces.shareDocument(s.expected); // the text the file holds already: kept once, not twice
-        text = s.expected;
-    }
-    if (!save(text))
+    if (!save(notebook::piecesOf(data).touchedDocumentText(data)))
         return false;
     s.savedRevision = data.revision;
     s.savedGeneration = s.expectedGeneration;
@@ -259,12 +289,11 @@ template <class Save> bool saveNotebookWith(const NotebookData& data, Save save)
 
 bool AppStorage::saveNotebook(const NotebookData& data) {
     finishBackgroundSaves(); // what it reports is on the disk, including a background save of the same text
-    return saveNotebookWith(data, [](std::shared_ptr<const std::string> text) { return save(std::move(text)); });
+    return saveNotebookWith(data, [](auto document) { return saveDocument(std::move(document)); });
 }
 
 bool AppStorage::saveNotebookInBackground(const NotebookData& data) {
-    return saveNotebookWith(data,
-                            [](std::shared_ptr<const std::string> text) { return saveInBackground(std::move(text)); });
+    return saveNotebookWith(data, [](auto document) { return saveDocumentInBackground(std::move(document)); });
 }
 
 void AppStorage::keepDamagedCopy() {

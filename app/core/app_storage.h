@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document_text.h"
 #include "core/notebook_json.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -45,6 +46,11 @@ public:
     // newest is written after it. A failed background save is reported on the debug output, and the next save
     // writes again. A kill at any moment leaves the last or the previous complete document.
     static bool saveInBackground(std::shared_ptr<const std::string> text);
+    // The two saves above for a document that may still have to be put together (document_text.h): the background
+    // one copies its bytes together, compares them with the file's and writes them all on the save thread, so the
+    // interface thread only hands over the plan.
+    static bool saveDocument(std::shared_ptr<const notebook::DocumentText> document);
+    static bool saveDocumentInBackground(std::shared_ptr<const notebook::DocumentText> document);
     // Blocks until every background save has run (before a quit, and before tests read the file). A pending save
     // runs first.
     static void waitForSaves();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document_text.h"
 #include "core/notebook_change.h"
 #include "core/notebook_data.h"
 #include "core/piece_snapshot.h"
@@ -68,14 +69,15 @@ public:
     std::shared_ptr<const std::string> document(const NotebookData& data, bool* changed = nullptr);
     // The same after scanIfTouched.
     std::shared_ptr<const std::string> touchedDocument(const NotebookData& data);
-    // Keeps text, equal to the last document byte for byte (the pieces' places stay true), in its place: one copy
-    // in memory where the storage holds the same.
-    void shareDocument(std::shared_ptr<const std::string> text) { document_ = std::move(text); }
+    // The same document, planned but not yet put together: the changed pieces are encoded, the bytes of the
+    // others are copied by whoever first asks for the text (the save thread). The same object while nothing
+    // changed.
+    std::shared_ptr<const DocumentText> touchedDocumentText(const NotebookData& data);
 
 private:
     quint64 newStamp();
     bool scanSmallSections(const NotebookData& data, NotebookChange& found);
-    std::shared_ptr<const std::string> documentOfScan(const NotebookData& data, bool* changed);
+    std::shared_ptr<const DocumentText> documentOfScan(const NotebookData& data, bool* changed);
 
     quint64 lastChange_ = 0;
     quint64 documentAt_ = 0; // lastChange_ when document_ was made
@@ -86,7 +88,7 @@ private:
     RecordPieces<InstallmentPlan> plans_;
     // The small sections are a few hundred bytes: they are written out at every scan and compared as text.
     std::string head_, rates_, savings_;
-    std::shared_ptr<const std::string> document_;
+    std::shared_ptr<const DocumentText> document_;
     bool scanned_ = false;
     quint64 scannedRevision_ = 0;
     NotebookChange found_ = NotebookChange::all(); // what the scans found since takeChange()

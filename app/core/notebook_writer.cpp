@@ -423,22 +423,65 @@ template <class Pieces> void writeDocument(Writer& w, const NotebookData& d, Pie
     w.raw('}');
 }
 
-// Writes each piece from its text in the previous document, encoding again only the pieces that changed since
-// that text was made, and notes where each piece now lies in the new document.
-struct CachedPieces {
+// Plans the next document: a piece whose text is unchanged becomes a run of the previous document's text, all
+// the rest (changed pieces, the separators and sections between pieces) is written into the fresh text. Notes
+// where each piece lies in the new document. No byte of the previous document is read here.
+struct PlannedPieces {
     Writer& w;
-    const std::string& out;      // the new document, being written through w
-    const std::string* previous; // the document the pieces' places refer to, or null
+    const std::string& fresh;     // written through w
+    const DocumentText* previous; // the document the pieces' places refer to, or null
+    const NotebookPieces& pieces;
+    std::vector<DocumentText::Run> runs;
+    std::size_t copied = 0;    // bytes of the new document that are runs of the previous one
+    std::size_t freshDone = 0; // fresh bytes already in a run
+    std::size_t dropped = 0;   // fresh bytes written but found in the previous document (see copy)
+
+    std::size_t size() const { return copied + fresh.size() - dropped; }
+
+    void endFresh() {
+        if (fresh.size() > freshDone)
+            runs.push_back({freshDone, fresh.size() - freshDone, true});
+        freshDone = fresh.size();
+    }
+
+    void copy(std::size_t at, std::size_t n) {
+        // Two pieces of the same list, side by side with only the separator between them in the new document and
+        // the separator's length apart in the previous one, were neighbours there too (anything else between them
+        // is longer, and a piece never starts right after a list's end), so the separator lies between them there:
+        // the two copies become one run. Most of a document is thus one run per list.
+        static constexpr std::string_view separator = ",\n    ";
+        const std::size_t pending = fresh.size() - freshDone;
+        if (!runs.empty() && !runs.back().fresh) {
+            DocumentText::Run& last = runs.back();
+            const std::size_t lastEnd = last.at + last.size;
+            if (pending == 0 && at == lastEnd) {
+                last.size += n;
+                copied += n;
+                return;
+            }
+            if (pending == separator.size() && at == lastEnd + pending &&
+                std::string_view(fresh).substr(freshDone) == separator) {
+                last.size += pending + n;
+                copied += pending + n;
+                dropped += pending;
+                freshDone = fresh.size();
+                return;
+            }
+        }
+        endFresh();
+        runs.push_back({at, n, false});
+        copied += n;
+    }
 
     void write(Piece& piece, const std::function<void(Writer&)>& encode) {
-        const std::size_t at = out.size();
+        const std::size_t at = size();
         if (previous && piece.textStamp == piece.stamp && piece.textAt + piece.textSize <= previous->size())
-            w.raw(std::string_view(*previous).substr(piece.textAt, piece.textSize));
+            copy(piece.textAt, piece.textSize);
         else
             encode(w);
         piece.textStamp = piece.stamp;
         piece.textAt = at;
-        piece.textSize = out.size() - at;
+        piece.textSize = size() - at;
     }
 
     void taskDay(Writer&, std::size_t i, const QString& day, const TaskList& list) {
@@ -458,8 +501,6 @@ struct CachedPieces {
     }
     void rates(Writer& pw, const NotebookData& d) { text::writeRates(pw, d); }
     void savings(Writer& pw, const NotebookData& d) { text::writeSavings(pw, d); }
-
-    const NotebookPieces& pieces;
 };
 
 } // namespace
@@ -483,26 +524,36 @@ bool NotebookPieces::scanSmallSections(const NotebookData& data, NotebookChange&
 
 std::shared_ptr<const std::string> NotebookPieces::document(const NotebookData& data, bool* changed) {
     scan(data);
-    return documentOfScan(data, changed);
+    return documentOfScan(data, changed)->text();
 }
 
 std::shared_ptr<const std::string> NotebookPieces::touchedDocument(const NotebookData& data) {
+    return touchedDocumentText(data)->text();
+}
+
+std::shared_ptr<const DocumentText> NotebookPieces::touchedDocumentText(const NotebookData& data) {
     scanIfTouched(data);
     return documentOfScan(data, nullptr);
 }
 
-std::shared_ptr<const std::string> NotebookPieces::documentOfScan(const NotebookData& data, bool* changed) {
+std::shared_ptr<const DocumentText> NotebookPieces::documentOfScan(const NotebookData& data, bool* changed) {
     const bool fresh = !document_ || documentAt_ != lastChange_;
     if (changed)
         *changed = fresh;
     if (!fresh)
         return document_;
-    auto out = std::make_shared<std::string>();
-    out->reserve(document_ ? document_->size() + document_->size() / 8 : 4096);
-    Writer w(*out);
-    CachedPieces cached{w, *out, document_.get(), *this};
-    writeDocument(w, data, cached);
-    document_ = std::move(out);
+    // Documents wait for their predecessor's text; when nobody asked for several in a row (the save thread is
+    // behind), the predecessor is put together here, so a chain of them never grows long.
+    if (document_ && document_->pendingDepth() >= 4)
+        document_->text();
+    std::string text;
+    text.reserve(document_ ? 4096 + document_->size() / 64 : 4096);
+    Writer w(text);
+    PlannedPieces planned{w, text, document_.get(), *this, {}};
+    writeDocument(w, data, planned);
+    planned.endFresh();
+    const std::size_t size = planned.size();
+    document_ = std::make_shared<const DocumentText>(document_, std::move(planned.runs), std::move(text), size);
     documentAt_ = lastChange_;
     return document_;
 }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -104,7 +105,17 @@ void writeDurably(const QString& path, std::string_view data) {
     if (fd.get() < 0)
         fail("cannot create", path, errno);
     try {
-        writeAll(fd.get(), data, path);
+        // In slices, each sent on its way to the disk as soon as it is written, so the disk works while the rest
+        // is still being copied and the flush below waits for less. The flush alone vouches for the data.
+        constexpr std::size_t slice = std::size_t(1) << 20;
+        for (std::size_t at = 0; at < data.size(); at += slice) {
+            const std::size_t n = std::min(slice, data.size() - at);
+            writeAll(fd.get(), data.substr(at, n), path);
+#ifdef __linux__
+            if (data.size() > slice)
+                ::sync_file_range(fd.get(), off64_t(at), off64_t(n), SYNC_FILE_RANGE_WRITE);
+#endif
+        }
         if (::fsync(fd.get()) != 0)
             fail("cannot flush", path, errno);
         if (::close(fd.release()) != 0)
