@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -167,6 +168,7 @@ bool NotebookPieces::scan(const NotebookData& data) {
     auto scanDays = [&](const auto& map, auto& pieces, const auto& comparisons, QSet<QString>& changedDays,
                         QSet<QString>* groupDays, bool& order) {
         using PieceType = typename std::remove_reference_t<decltype(pieces)>::value_type::element_type;
+        bool listChanged = false;
         // What was found of one day's piece (null: a new day).
         auto update = [&](std::unique_ptr<PieceType>& piece, const QString& day, const auto& list, Seen seen) {
             if (seen == Seen::Same)
@@ -179,7 +181,7 @@ bool NotebookPieces::scan(const NotebookData& data) {
                     groupDays->insert(day);
                 }
                 piece->stamp = newStamp();
-                changed = true;
+                listChanged = true;
             }
             // Also for the same records in other objects: the same document, new records for the views.
             piece->seen = Snapshot::of(list);
@@ -194,7 +196,8 @@ bool NotebookPieces::scan(const NotebookData& data) {
                 update(pieces[at], day, list, Seen(comparisons.at(at)));
                 ++at;
             }
-            return;
+            changed = changed || listChanged;
+            return listChanged;
         }
         auto keyOf = [](const PieceType& p) -> const QString& { return p.day; };
         Matcher<PieceType, QString, decltype(keyOf)> matcher(pieces, keyOf);
@@ -220,8 +223,10 @@ bool NotebookPieces::scan(const NotebookData& data) {
         });
         order = order || matcher.reordered();
         // A day that is gone, or days in another order, change the document even when no day did.
-        changed = changed || matcher.moved() || pieces.size() != next.size();
+        listChanged = listChanged || matcher.moved() || pieces.size() != next.size();
+        changed = changed || listChanged;
         pieces = std::move(next);
+        return listChanged;
     };
     auto scanRecords = [&](const auto& list, auto& pieces, const auto& comparisons) {
         using PieceType = typename std::remove_reference_t<decltype(pieces)>::value_type::element_type;
@@ -264,12 +269,17 @@ bool NotebookPieces::scan(const NotebookData& data) {
         changed = changed || listChanged;
         return listChanged;
     };
-    scanDays(data.tasks, taskDays_, taskComparisons, found.taskDays, &found.groupTaskDays, found.taskDayOrder);
-    scanDays(data.appointments, appointmentDays_, appointmentComparisons, found.appointmentDays, nullptr,
-             found.appointmentDayOrder);
-    found.accounts = scanRecords(data.accounts, accounts_, accountComparisons);
-    found.transactions = scanRecords(data.transactions, transactions_, transactionComparisons);
-    found.plans = scanRecords(data.installments, plans_, planComparisons);
+    const bool lists[] = {
+        scanDays(data.tasks, taskDays_, taskComparisons, found.taskDays, &found.groupTaskDays, found.taskDayOrder),
+        scanDays(data.appointments, appointmentDays_, appointmentComparisons, found.appointmentDays, nullptr,
+                 found.appointmentDayOrder),
+        found.accounts = scanRecords(data.accounts, accounts_, accountComparisons),
+        found.transactions = scanRecords(data.transactions, transactions_, transactionComparisons),
+        found.plans = scanRecords(data.installments, plans_, planComparisons),
+    };
+    for (std::size_t i = 0; i < std::size(lists); ++i)
+        if (lists[i])
+            listStamps_[i] = newStamp();
     if (scanSmallSections(data, found))
         changed = true;
     if (changed)

@@ -21,8 +21,9 @@ namespace notebook {
 
 struct Piece {
     quint64 stamp = 0; // a value no piece of any notebook had before; changes when the piece is found changed
-    // Where the piece's text lies in the notebook's last document (document()), made at textStamp: the document
-    // is the only copy of the text, so an unchanged piece is copied from one document into the next.
+    // Where the piece's text lies in the notebook's last document (document()), counted from the start of its
+    // list's text, made at textStamp: the document is the only copy of the text, so an unchanged piece is copied
+    // from one document into the next.
     std::size_t textAt = 0, textSize = 0;
     quint64 textStamp = 0; // 0: no text yet
 };
@@ -38,6 +39,16 @@ template <class Record> struct DayPiece : Piece {
 template <class Record> struct RecordPiece : Piece {
     const Record* source = nullptr; // the record in the notebook
     Snapshot seen;                  // the record as last seen
+};
+
+// The lists of pieces, each one stretch of the document's text.
+enum class PieceList { TaskDays, AppointmentDays, Accounts, Transactions, Plans, Count };
+
+// Where a list's text lies in the notebook's last document, made at textStamp (the list's stamp then).
+struct ListPlace {
+    bool placed = false;
+    quint64 textStamp = 0;
+    std::size_t at = 0, size = 0;
 };
 
 template <class Record> using DayPieces = std::vector<std::unique_ptr<DayPiece<Record>>>;
@@ -56,6 +67,9 @@ public:
     bool scanned() const { return scanned_; }
     // The newest stamp given so far: moves whenever a scan finds something changed.
     quint64 lastChange() const { return lastChange_; }
+    // Moves whenever the list's text in the document changes (a piece of it, or which pieces it holds), so a list
+    // that did not change is copied whole into the next document without looking at its pieces.
+    quint64 listStamp(PieceList list) const { return listStamps_[std::size_t(list)]; }
 
     const DayPieces<TaskItem>& taskDays() const { return taskDays_; }
     const DayPieces<AppointmentItem>& appointmentDays() const { return appointmentDays_; }
@@ -89,6 +103,8 @@ private:
     // The small sections are a few hundred bytes: they are written out at every scan and compared as text.
     std::string head_, rates_, savings_;
     std::shared_ptr<const DocumentText> document_;
+    quint64 listStamps_[std::size_t(PieceList::Count)] = {};
+    ListPlace listPlaces_[std::size_t(PieceList::Count)];
     bool scanned_ = false;
     quint64 scannedRevision_ = 0;
     NotebookChange found_ = NotebookChange::all(); // what the scans found since takeChange()

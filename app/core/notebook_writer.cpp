@@ -399,26 +399,38 @@ struct WritePieces {
     void plan(Writer& w, std::size_t, const InstallmentPlan& p) { writePlan(w, p, 2); }
     void rates(Writer& w, const NotebookData& d) { text::writeRates(w, d); }
     void savings(Writer& w, const NotebookData& d) { text::writeSavings(w, d); }
+    template <class WriteList> void list(PieceList, WriteList writeList) { writeList(); }
 };
 
 template <class Pieces> void writeDocument(Writer& w, const NotebookData& d, Pieces& pieces) {
     text::writeHead(w, d);
     bool first = false; // "version" and "settings" came before
     w.key("tasks", 1, first);
-    writeDays(w, d.tasks,
-              [&](std::size_t i, const QString& day, const TaskList& list) { pieces.taskDay(w, i, day, list); });
+    pieces.list(PieceList::TaskDays, [&] {
+        writeDays(w, d.tasks,
+                  [&](std::size_t i, const QString& day, const TaskList& list) { pieces.taskDay(w, i, day, list); });
+    });
     w.key("appointments", 1, first);
-    writeDays(w, d.appointments, [&](std::size_t i, const QString& day, const AppointmentList& list) {
-        pieces.appointmentDay(w, i, day, list);
+    pieces.list(PieceList::AppointmentDays, [&] {
+        writeDays(w, d.appointments, [&](std::size_t i, const QString& day, const AppointmentList& list) {
+            pieces.appointmentDay(w, i, day, list);
+        });
     });
     w.key("rates", 1, first), pieces.rates(w, d);
     w.key("accounts", 1, first);
-    writeRecords(w, d.accounts, [&](std::size_t i, const WalletAccount& a) { pieces.account(w, i, a); });
+    pieces.list(PieceList::Accounts, [&] {
+        writeRecords(w, d.accounts, [&](std::size_t i, const WalletAccount& a) { pieces.account(w, i, a); });
+    });
     w.key("savings", 1, first), pieces.savings(w, d);
     w.key("transactions", 1, first);
-    writeRecords(w, d.transactions, [&](std::size_t i, const WalletTransaction& t) { pieces.transaction(w, i, t); });
+    pieces.list(PieceList::Transactions, [&] {
+        writeRecords(w, d.transactions,
+                     [&](std::size_t i, const WalletTransaction& t) { pieces.transaction(w, i, t); });
+    });
     w.key("installments", 1, first);
-    writeRecords(w, d.installments, [&](std::size_t i, const InstallmentPlan& p) { pieces.plan(w, i, p); });
+    pieces.list(PieceList::Plans, [&] {
+        writeRecords(w, d.installments, [&](std::size_t i, const InstallmentPlan& p) { pieces.plan(w, i, p); });
+    });
     w.newline(0);
     w.raw('}');
 }
@@ -431,10 +443,13 @@ struct PlannedPieces {
     const std::string& fresh;     // written through w
     const DocumentText* previous; // the document the pieces' places refer to, or null
     const NotebookPieces& pieces;
+    ListPlace* places; // of each list, in previous until the list is planned
     std::vector<DocumentText::Run> runs;
     std::size_t copied = 0;    // bytes of the new document that are runs of the previous one
     std::size_t freshDone = 0; // fresh bytes already in a run
     std::size_t dropped = 0;   // fresh bytes written but found in the previous document (see copy)
+    std::size_t listAt = 0;    // where the list being written starts
+    std::size_t previousListAt = 0; // where it started in the previous document
 
     std::size_t size() const { return copied + fresh.size() - dropped; }
 
@@ -473,14 +488,31 @@ struct PlannedPieces {
         copied += n;
     }
 
+    // A list whose text did not change is one run of the previous document; its pieces keep their places, which
+    // count from the list's start. Otherwise its pieces are planned one by one.
+    template <class WriteList> void list(PieceList which, WriteList writeList) {
+        ListPlace& place = places[std::size_t(which)];
+        const quint64 stamp = pieces.listStamp(which);
+        const std::size_t at = size();
+        if (previous && place.placed && place.textStamp == stamp && place.at + place.size <= previous->size()) {
+            copy(place.at, place.size);
+        } else {
+            listAt = at;
+            previousListAt = place.placed ? place.at : 0;
+            writeList();
+        }
+        place = {true, stamp, at, size() - at};
+    }
+
     void write(Piece& piece, const std::function<void(Writer&)>& encode) {
         const std::size_t at = size();
-        if (previous && piece.textStamp == piece.stamp && piece.textAt + piece.textSize <= previous->size())
-            copy(piece.textAt, piece.textSize);
+        const std::size_t previousAt = previousListAt + piece.textAt;
+        if (previous && piece.textStamp == piece.stamp && previousAt + piece.textSize <= previous->size())
+            copy(previousAt, piece.textSize);
         else
             encode(w);
         piece.textStamp = piece.stamp;
-        piece.textAt = at;
+        piece.textAt = at - listAt;
         piece.textSize = size() - at;
     }
 
@@ -549,7 +581,7 @@ std::shared_ptr<const DocumentText> NotebookPieces::documentOfScan(const Noteboo
     std::string text;
     text.reserve(document_ ? 4096 + document_->size() / 64 : 4096);
     Writer w(text);
-    PlannedPieces planned{w, text, document_.get(), *this, {}};
+    PlannedPieces planned{w, text, document_.get(), *this, listPlaces_, {}};
     writeDocument(w, data, planned);
     planned.endFresh();
     const std::size_t size = planned.size();

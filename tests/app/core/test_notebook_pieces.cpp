@@ -233,6 +233,22 @@ void checkRandomEdits(NotebookData& data, std::uint32_t seed, int rounds) {
         data.touch();
         pieces.scanIfTouched(data);
         QCOMPARE(*pieces.touchedDocument(data), notebook::toJson(data));
+
+        // Documents planned one after another and put together later (the save thread is behind), newest
+        // first: each still has its own bytes.
+        std::vector<std::shared_ptr<const notebook::DocumentText>> planned;
+        std::vector<std::string> wholes;
+        for (int k = 0; round % 3 == 0 && k < 7; ++k) {
+            editor.edit();
+            data.touch();
+            planned.push_back(pieces.touchedDocumentText(data));
+            wholes.push_back(notebook::toJson(data));
+        }
+        for (std::size_t k = planned.size(); k-- > 0;) {
+            QCOMPARE(planned[k]->size(), wholes[k].size());
+            QVERIFY2(firstDifference(*planned[k]->text(), wholes[k]).isEmpty(),
+                     qPrintable(QString("seed %1 round %2, planned document %3").arg(seed).arg(round).arg(k)));
+        }
         pieces.takeChange();
         previous = notebook::toJson(data);
     }
