@@ -186,6 +186,10 @@ bool NotebookPieces::scan(const NotebookData& data) {
             // Also for the same records in other objects: the same document, new records for the views.
             piece->seen = Snapshot::of(list);
             piece->heldGroup = holdsGroup(list);
+            if (groupDays && piece->heldGroup)
+                groupTaskDays_.insert(day);
+            else if (groupDays)
+                groupTaskDays_.remove(day);
             changedDays.insert(day);
             if (groupDays && piece->heldGroup)
                 groupDays->insert(day);
@@ -220,6 +224,8 @@ bool NotebookPieces::scan(const NotebookData& data) {
             changedDays.insert(gone.day);
             if (groupDays && gone.heldGroup)
                 groupDays->insert(gone.day);
+            if (groupDays)
+                groupTaskDays_.remove(gone.day);
         });
         order = order || matcher.reordered();
         // A day that is gone, or days in another order, change the document even when no day did.

@@ -71,6 +71,12 @@ public:
     // that did not change is copied whole into the next document without looking at its pieces.
     quint64 listStamp(PieceList list) const { return listStamps_[std::size_t(list)]; }
 
+    // The task days that hold a group, as of the last scan: groups show on other days' pages, so a page looks
+    // at these days instead of all of them.
+    const QSet<QString>& groupTaskDays() const { return groupTaskDays_; }
+    // Whether the last scan saw data as it is now (it was not touched since).
+    bool upToDate(const NotebookData& data) const { return scanned_ && data.revision == scannedRevision_; }
+
     const DayPieces<TaskItem>& taskDays() const { return taskDays_; }
     const DayPieces<AppointmentItem>& appointmentDays() const { return appointmentDays_; }
     const RecordPieces<WalletAccount>& accounts() const { return accounts_; }
@@ -108,6 +114,7 @@ private:
     bool scanned_ = false;
     quint64 scannedRevision_ = 0;
     NotebookChange found_ = NotebookChange::all(); // what the scans found since takeChange()
+    QSet<QString> groupTaskDays_;
 };
 
 // The pieces of this notebook, made on first use and kept with it.

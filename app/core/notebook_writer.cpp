@@ -445,10 +445,10 @@ struct PlannedPieces {
     const NotebookPieces& pieces;
     ListPlace* places; // of each list, in previous until the list is planned
     std::vector<DocumentText::Run> runs;
-    std::size_t copied = 0;    // bytes of the new document that are runs of the previous one
-    std::size_t freshDone = 0; // fresh bytes already in a run
-    std::size_t dropped = 0;   // fresh bytes written but found in the previous document (see copy)
-    std::size_t listAt = 0;    // where the list being written starts
+    std::size_t copied = 0;         // bytes of the new document that are runs of the previous one
+    std::size_t freshDone = 0;      // fresh bytes already in a run
+    std::size_t dropped = 0;        // fresh bytes written but found in the previous document (see copy)
+    std::size_t listAt = 0;         // where the list being written starts
     std::size_t previousListAt = 0; // where it started in the previous document
 
     std::size_t size() const { return copied + fresh.size() - dropped; }

@@ -37,30 +37,41 @@ bool shownAtHome(const TaskItem& task, const QString& day) {
 
 } // namespace
 
-std::vector<VisibleTask> visibleTasks(const TaskMap& tasks, const QString& day) {
+std::vector<VisibleTask> visibleTasks(const TaskMap& tasks, const QString& day, const QSet<QString>* groupDays) {
     const std::optional<QDate> date = tryKeyToDate(day);
     std::vector<VisibleTask> carried;
-    const TaskList* own = nullptr;
-    for (const auto& [homeDay, list] : tasks) {
-        if (homeDay == day) {
-            own = &list;
-            continue;
-        }
+    auto carry = [&](const QString& homeDay, const TaskList& list) {
         std::optional<std::optional<QDate>> home;
         for (const auto& task : list)
             if (shownAway(*task, homeDay, day, date, home))
                 carried.push_back({task.get(), homeDay});
+    };
+    if (groupDays) {
+        // Only days holding a group carry anything; they are visited in the map's order.
+        std::vector<std::pair<std::size_t, const QString*>> order;
+        order.reserve(std::size_t(groupDays->size()));
+        for (const QString& homeDay : *groupDays)
+            if (homeDay != day && tasks.contains(homeDay))
+                order.emplace_back(tasks.indexOf(homeDay), &homeDay);
+        std::sort(order.begin(), order.end());
+        for (const auto& [position, homeDay] : order)
+            carry(*homeDay, *tasks.find(*homeDay));
+    } else {
+        for (const auto& [homeDay, list] : tasks)
+            if (homeDay != day)
+                carry(homeDay, list);
     }
-    if (own)
+    if (const TaskList* own = tasks.find(day))
         for (const auto& task : *own)
             if (shownAtHome(*task, day))
                 carried.push_back({task.get(), day});
     return carried;
 }
 
-std::vector<TaskRow> taskRows(const TaskMap& tasks, const QString& day, const CollapsedGroups& collapsed) {
+std::vector<TaskRow> taskRows(const TaskMap& tasks, const QString& day, const CollapsedGroups& collapsed,
+                              const QSet<QString>* groupDays) {
     std::vector<TaskRow> rows;
-    for (const VisibleTask& visible : visibleTasks(tasks, day)) {
+    for (const VisibleTask& visible : visibleTasks(tasks, day, groupDays)) {
         rows.push_back({visible.task, visible.homeDay, nullptr});
         if (!visible.task->isGroup() || collapsed.contains(visible.task->id))
             continue;

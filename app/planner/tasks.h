@@ -38,10 +38,14 @@ struct TaskRow {
 // The top-level tasks of a day's page: open groups carried forward from earlier days and groups completed on
 // this day but written on another come first, in the map's order; then the day's own tasks in stored order.
 // A done group shows only on the day it was completed. Keys that name no date never carry anything forward.
-std::vector<VisibleTask> visibleTasks(const TaskMap& tasks, const QString& day);
+// groupDays, when given, are all the days of tasks whose lists hold a group (the notebook's pieces keep them): only
+// those are looked at, instead of every day.
+std::vector<VisibleTask> visibleTasks(const TaskMap& tasks, const QString& day,
+                                      const QSet<QString>* groupDays = nullptr);
 
 // The visible tasks with the inside tasks of every unfolded group below their group.
-std::vector<TaskRow> taskRows(const TaskMap& tasks, const QString& day, const CollapsedGroups& collapsed);
+std::vector<TaskRow> taskRows(const TaskMap& tasks, const QString& day, const CollapsedGroups& collapsed,
+                              const QSet<QString>* groupDays = nullptr);
 
 // Adds the trimmed text at the front of the day's list; null (nothing added) when it is blank.
 TaskItem* submitQuickTask(TaskMap& tasks, const QString& day, const QString& text, const QString& priority);

@@ -2,6 +2,7 @@
 
 #include "core/day_keys.h"
 #include "core/notebook_data.h"
+#include "core/notebook_pieces.h"
 #include "core/screen_state.h"
 #include "core/ui/notice_bar.h"
 #include "core/ui/paper_theme.h"
@@ -156,7 +157,11 @@ void TasksPage::refresh() {
     const QString day = dateKey(state_.selectedDate.date());
     if (look || day != drawnDay_ || state_.collapsedGroups != drawnCollapsed_ || change.tasksOn(day) ||
         change.groups()) {
-        list_->setRows(planner::taskRows(state_.data().tasks, day, state_.collapsedGroups), theme, state_.dir());
+        // The pieces know the days holding groups when they saw the data as it is now.
+        const notebook::NotebookPieces& pieces = notebook::piecesOf(state_.data());
+        const QSet<QString>* groupDays = pieces.upToDate(state_.data()) ? &pieces.groupTaskDays() : nullptr;
+        list_->setRows(planner::taskRows(state_.data().tasks, day, state_.collapsedGroups, groupDays), theme,
+                       state_.dir());
         drawnDay_ = day;
         drawnCollapsed_ = state_.collapsedGroups;
     }

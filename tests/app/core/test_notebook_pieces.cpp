@@ -6,6 +6,7 @@
 #include "core/notebook_json.h"
 #include "core/notebook_pieces.h"
 
+#include "planner/tasks.h"
 #include "support/heavy_notebook.h"
 #include "support/notebook_editor.h"
 
@@ -189,6 +190,31 @@ QByteArray firstDifference(const std::string& a, const std::string& b) {
            QByteArray::fromStdString(b.substr(from, 160));
 }
 
+// The pieces' index of the days holding groups must be what a walk over every day finds, and the tasks a page
+// shows must be the same whether it looks only at those days or at all of them.
+QString groupIndexFaults(const NotebookData& data, const notebook::NotebookPieces& pieces) {
+    QSet<QString> walked;
+    for (const auto& [day, list] : data.tasks)
+        if (std::any_of(list.begin(), list.end(), [](const auto& task) { return task->isGroup(); }))
+            walked.insert(day);
+    if (walked != pieces.groupTaskDays())
+        return QStringLiteral("group days: %1 by walk, %2 indexed")
+            .arg(walked.size())
+            .arg(pieces.groupTaskDays().size());
+    if (data.tasks.empty())
+        return {};
+    const QString first = data.tasks.begin()->first, last = (data.tasks.end() - 1)->first;
+    for (const QString& day : {first, last, QString("2040-1-1"), QString("someday")}) {
+        const auto all = planner::visibleTasks(data.tasks, day);
+        const auto indexed = planner::visibleTasks(data.tasks, day, &pieces.groupTaskDays());
+        const bool same = std::equal(all.begin(), all.end(), indexed.begin(), indexed.end(),
+                                     [](auto& a, auto& b) { return a.task == b.task && a.homeDay == b.homeDay; });
+        if (!same)
+            return QStringLiteral("page %1: %2 tasks by walk, %3 indexed").arg(day).arg(all.size()).arg(indexed.size());
+    }
+    return {};
+}
+
 void checkRandomEdits(NotebookData& data, std::uint32_t seed, int rounds) {
     NotebookEditor editor(data, seed);
     notebook::NotebookPieces& pieces = notebook::piecesOf(data);
@@ -209,6 +235,10 @@ void checkRandomEdits(NotebookData& data, std::uint32_t seed, int rounds) {
             qPrintable(
                 QString("seed %1 round %2 after %3: not told: %4").arg(seed).arg(round).arg(done.join(", "), faults)));
         QVERIFY(!change.everything);
+        const QString indexFaults = groupIndexFaults(data, pieces);
+        QVERIFY2(indexFaults.isEmpty(),
+                 qPrintable(
+                     QString("seed %1 round %2 after %3: %4").arg(seed).arg(round).arg(done.join(", "), indexFaults)));
         const std::string whole = notebook::toJson(data);
         QVERIFY2(firstDifference(incremental, whole).isEmpty(),
                  qPrintable(QString("seed %1 round %2 after %3:\n%4")

@@ -31,7 +31,9 @@ struct PageFixture {
             d->reject();
     }
 
+    // Tests fill the data directly before they show a page; like every change in the app, that touches it.
     template <class Page, class... Args> Page* show(Args&&... args) {
+        state.data().touch();
         auto* page = new Page(state, std::forward<Args>(args)..., &window);
         window.layout()->addWidget(page);
         window.show();
