@@ -21,11 +21,15 @@ class Authenticator {
 public:
     explicit Authenticator(const std::string& base32Secret) : key_(base32Decode(base32Secret)) {}
 
-    // The next unused code the server accepts now (it takes the steps around the current one).
+    // The next unused code the server accepts now (it takes the steps around the current one). The step before
+    // the current one is used only with 10 s of its window left: a code that expires while its request is on the
+    // way would fail the sign-in for a reason of timing alone.
     QString nextCode() {
         for (;;) {
-            const qint64 current = nowSeconds() / 30;
-            const qint64 step = std::max(lastStep_ + 1, current - 1);
+            const qint64 now = nowSeconds();
+            const qint64 current = now / 30;
+            const qint64 oldest = 30 - now % 30 >= 10 ? current - 1 : current;
+            const qint64 step = std::max(lastStep_ + 1, oldest);
             if (step <= current + 1) {
                 lastStep_ = step;
                 return code(step);
