@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -9,8 +10,65 @@
 
 namespace notebook {
 
-static_assert(sizeof(QString) % sizeof(quint64) == 0 && alignof(QString) <= alignof(quint64),
-              "texts are kept in the snapshot's block of words");
+namespace {
+
+// A text slot is one of:
+//  - a buffer of Qt's (QArrayData, aligned to 8 at least) on which the snapshot holds a reference, the text's
+//    characters starting at the buffer's start: the pointer as it is;
+//  - characters not in a buffer of Qt's (literals, raw data; never changed): their address with bit 0 set;
+//  - anything else (characters not at their buffer's start, or more than 2^32 - 1 of them): a QString copy owned
+//    by the snapshot, with bit 1 set (and bit 0 clear: a raw address may have bit 1 set, so bit 0 is read first).
+using TextData = QTypedArrayData<char16_t>;
+constexpr quintptr kRaw = 1, kCopy = 2;
+static_assert(sizeof(quintptr) == sizeof(quint64), "text slots are words");
+
+const char16_t* startOf(QArrayData* d) {
+    return TextData::dataStart(d, alignof(TextData::AlignmentDummy));
+}
+
+quintptr slotOf(const QString& text, quint32& size) {
+    const QString::DataPointer& data = text.data_ptr();
+    size = 0;
+    if (quint64(text.size()) > std::numeric_limits<quint32>::max())
+        return quintptr(new QString(text)) | kCopy;
+    QArrayData* d = const_cast<QString::DataPointer&>(data).d_ptr(); // only read (d_ptr() has no const form)
+    if (!d) {
+        size = quint32(text.size());
+        return quintptr(data.data()) | kRaw;
+    }
+    if (data.data() == startOf(d) && (quintptr(d) & (kRaw | kCopy)) == 0) {
+        d->ref();
+        size = quint32(text.size());
+        return quintptr(d);
+    }
+    return quintptr(new QString(text)) | kCopy;
+}
+
+void releaseSlot(quintptr slot) {
+    if (slot & kRaw)
+        return;
+    if (slot & kCopy) {
+        delete reinterpret_cast<QString*>(slot & ~kCopy);
+        return;
+    }
+    auto* d = reinterpret_cast<QArrayData*>(slot);
+    if (!d->deref())
+        TextData::deallocate(d);
+}
+
+// Whether text is the one kept in slot (with size): by where its characters are when it is the same buffer,
+// character by character when not.
+bool sameAsSlot(quintptr slot, quint32 size, const QString& text) {
+    if ((slot & (kRaw | kCopy)) == kCopy) // a raw address may have bit 1 set too
+        return sameText(*reinterpret_cast<const QString*>(slot & ~kCopy), text);
+    const char16_t* kept =
+        (slot & kRaw) ? reinterpret_cast<const char16_t*>(slot & ~kRaw) : startOf(reinterpret_cast<QArrayData*>(slot));
+    if (text.size() != qsizetype(size))
+        return false;
+    return text.data_ptr().data() == kept || QStringView(kept, qsizetype(size)) == QStringView(text);
+}
+
+} // namespace
 
 Snapshot::~Snapshot() {
     release();
@@ -33,9 +91,9 @@ Snapshot& Snapshot::operator=(Snapshot&& other) noexcept {
 void Snapshot::release() {
     if (!block_)
         return;
-    QString* texts = const_cast<QString*>(this->texts());
+    const quintptr* kept = textSlots();
     for (quint32 i = 0; i < texts_; ++i)
-        texts[i].~QString();
+        releaseSlot(kept[i]);
     ::operator delete(block_);
     block_ = nullptr;
     words_ = texts_ = 0;
@@ -50,22 +108,23 @@ public:
         return true;
     }
     bool text(const QString& value) {
-        texts_.push_back(value);
+        texts_.push_back(&value);
         return true;
     }
 
     Snapshot take() {
         Snapshot out;
-        constexpr std::size_t wordsPerText = sizeof(QString) / sizeof(quint64);
-        const std::size_t size = words_.size() + texts_.size() * wordsPerText;
+        const std::size_t texts = texts_.size();
+        const std::size_t size = words_.size() + texts + (texts + 1) / 2; // lengths: two to a word
         if (size > 0) {
             out.block_ = static_cast<quint64*>(::operator new(size * sizeof(quint64)));
             std::memcpy(out.block_, words_.data(), words_.size() * sizeof(quint64));
-            QString* texts = reinterpret_cast<QString*>(out.block_ + words_.size());
-            for (std::size_t i = 0; i < texts_.size(); ++i)
-                new (texts + i) QString(std::move(texts_[i]));
             out.words_ = quint32(words_.size());
-            out.texts_ = quint32(texts_.size());
+            out.texts_ = quint32(texts);
+            auto* kept = const_cast<quintptr*>(out.textSlots());
+            auto* sizes = const_cast<quint32*>(out.textSizes());
+            for (std::size_t i = 0; i < texts; ++i)
+                kept[i] = slotOf(*texts_[i], sizes[i]);
         }
         words_.clear();
         texts_.clear();
@@ -74,7 +133,7 @@ public:
 
 private:
     std::vector<quint64> words_;
-    std::vector<QString> texts_;
+    std::vector<const QString*> texts_; // the records' own texts, read while the snapshot is made
 };
 
 namespace {
@@ -84,8 +143,8 @@ namespace {
 class Comparing {
 public:
     explicit Comparing(const Snapshot& seen)
-        : words_(seen.words()), wordsEnd_(seen.words() + seen.wordCount()), texts_(seen.texts()),
-          textsEnd_(seen.texts() + seen.textCount()) {}
+        : words_(seen.words()), wordsEnd_(seen.words() + seen.wordCount()), slots_(seen.textSlots()),
+          slotsEnd_(seen.textSlots() + seen.textCount()), sizes_(seen.textSizes()) {}
 
     bool address(const void* at) {
         if (words_ == wordsEnd_)
@@ -95,10 +154,10 @@ public:
         return true;
     }
     bool word(quint64 value) { return words_ != wordsEnd_ && *words_++ == value; }
-    bool text(const QString& value) { return texts_ != textsEnd_ && sameText(*texts_++, value); }
+    bool text(const QString& value) { return slots_ != slotsEnd_ && sameAsSlot(*slots_++, *sizes_++, value); }
 
     Seen result(bool agreed) const {
-        if (!agreed || words_ != wordsEnd_ || texts_ != textsEnd_)
+        if (!agreed || words_ != wordsEnd_ || slots_ != slotsEnd_)
             return Seen::Differs; // something differs, or the snapshot holds more
         return moved_ ? Seen::SameElsewhere : Seen::Same;
     }
@@ -106,8 +165,9 @@ public:
 private:
     const quint64* words_;
     const quint64* wordsEnd_;
-    const QString* texts_;
-    const QString* textsEnd_;
+    const quintptr* slots_;
+    const quintptr* slotsEnd_;
+    const quint32* sizes_;
     bool moved_ = false;
 };
 

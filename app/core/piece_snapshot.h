@@ -6,15 +6,17 @@
 
 #include <cstddef>
 
-// What a piece of the notebook (notebook_pieces.h) held when it was last seen, kept compactly: the records' texts,
-// sharing their buffers with the records, and one run of 64-bit words for everything else (flags, counts, numbers
-// by their bits, the records' addresses), in one block.
+// What a piece of the notebook (notebook_pieces.h) held when it was last seen, kept compactly in one block: one
+// run of 64-bit words for everything but texts (flags, counts, numbers by their bits, the records' addresses), and
+// each text as a reference to its buffer and its length (12 bytes where a QString takes 24).
 //
 // Texts are compared by their buffer first: Qt's texts are implicitly shared and never change in place while
-// shared, and the snapshot's copy keeps the buffer shared (and alive, so its address cannot be reused by another
-// text), so a text whose buffer is the one seen is unchanged without reading it. A text in another buffer is
-// compared character by character with the one seen. Nothing is hashed: a snapshot that agrees with the records
-// word for word and text for text describes exactly those records, so a change can never go unseen.
+// shared. The snapshot holds a reference to each buffer (as a QString copy would), which keeps it shared and alive:
+// a record's text cannot be changed in place without being copied first, and the buffer's address cannot be reused
+// by another text. So a text whose characters start where they started and run as long is unchanged without
+// reading it; a text in another buffer is compared character by character with the buffer kept. Nothing is
+// hashed: a snapshot that agrees with the records word for word and text for text describes exactly those records,
+// so a change can never go unseen.
 namespace notebook {
 
 class Snapshot {
@@ -29,7 +31,9 @@ public:
     std::size_t wordCount() const { return words_; }
     std::size_t textCount() const { return texts_; }
     const quint64* words() const { return block_; }
-    const QString* texts() const { return reinterpret_cast<const QString*>(block_ + words_); }
+    // Per text, where its characters are kept (snapshot.cpp says how), then its length.
+    const quintptr* textSlots() const { return reinterpret_cast<const quintptr*>(block_ + words_); }
+    const quint32* textSizes() const { return reinterpret_cast<const quint32*>(textSlots() + texts_); }
 
     // A day's tasks (a group's inside tasks after it) or appointments, with the records' addresses: views hold
     // records by address, so a record replaced by an equal copy is a change for them.
@@ -43,7 +47,7 @@ public:
 private:
     void release();
 
-    quint64* block_ = nullptr; // words_ words, then texts_ texts
+    quint64* block_ = nullptr; // words_ words, then texts_ text slots, then texts_ lengths
     quint32 words_ = 0, texts_ = 0;
 
     friend class SnapshotWriter;
