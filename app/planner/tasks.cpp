@@ -46,8 +46,9 @@ std::vector<VisibleTask> visibleTasks(const TaskMap& tasks, const QString& day, 
             if (shownAway(*task, homeDay, day, date, home))
                 carried.push_back({task.get(), homeDay});
     };
-    if (groupDays) {
-        // Only days holding a group carry anything; they are visited in the map's order.
+    // Only days holding a group carry anything; they are visited in the map's order. Looking them up costs more
+    // than passing a day by, so the index is used only when it leaves out most days.
+    if (groupDays && std::size_t(groupDays->size()) * 4 < tasks.size()) {
         std::vector<std::pair<std::size_t, const QString*>> order;
         order.reserve(std::size_t(groupDays->size()));
         for (const QString& homeDay : *groupDays)

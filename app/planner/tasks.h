@@ -38,8 +38,8 @@ struct TaskRow {
 // The top-level tasks of a day's page: open groups carried forward from earlier days and groups completed on
 // this day but written on another come first, in the map's order; then the day's own tasks in stored order.
 // A done group shows only on the day it was completed. Keys that name no date never carry anything forward.
-// groupDays, when given, are all the days of tasks whose lists hold a group (the notebook's pieces keep them): only
-// those are looked at, instead of every day.
+// groupDays, when given, are all the days of tasks whose lists hold a group (the notebook's pieces keep them): when
+// they are few, only those are looked at, instead of every day.
 std::vector<VisibleTask> visibleTasks(const TaskMap& tasks, const QString& day,
                                       const QSet<QString>* groupDays = nullptr);
 

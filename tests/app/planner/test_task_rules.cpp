@@ -144,6 +144,27 @@ private slots:
                  (QStringList{"from 6th", "from 1st", "done 8th", "own 1", "own group", "own 2"}));
     }
 
+    // The pages look only at the days holding groups when those are few: the same tasks in the same order.
+    void groupDaysIndexShowsTheSamePage() {
+        TaskMap tasks;
+        for (int day = 1; day <= 28; ++day)
+            tasks[QStringLiteral("2026-2-%1").arg(day)].push_back(task(QStringLiteral("plain %1").arg(day)));
+        tasks["2026-3-8"].push_back(task("own 1"));
+        tasks["2026-3-8"].push_back(group("own group", {false}));
+        tasks["2026-3-6"].push_back(group("from 6th", {false}));
+        tasks["2026-2-3"].push_back(group("from 3 Feb", {false}));
+        tasks["2026-3-1"].push_back(group("done 8th", {true}, "2026-3-8"));
+        const QSet<QString> groupDays{"2026-3-8", "2026-3-6", "2026-2-3", "2026-3-1"};
+        QCOMPARE(titles(visibleTasks(tasks, "2026-3-8", &groupDays)),
+                 (QStringList{"from 3 Feb", "from 6th", "done 8th", "own 1", "own group"}));
+        for (const QString day : {"2026-2-1", "2026-2-3", "2026-2-20", "2026-3-6", "2026-3-8", "2026-4-1", "odd"}) {
+            const auto all = visibleTasks(tasks, day), indexed = visibleTasks(tasks, day, &groupDays);
+            QCOMPARE(titles(indexed), titles(all));
+            for (std::size_t i = 0; i < all.size(); ++i)
+                QCOMPARE(indexed[i].homeDay, all[i].homeDay);
+        }
+    }
+
     void unreadableKeysCarryNothing() {
         TaskMap tasks;
         tasks["2026-03-x"].push_back(group("odd", {false}));
