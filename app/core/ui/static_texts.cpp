@@ -2,8 +2,11 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QTransform>
+
+#include <algorithm>
 
 namespace {
 // Enough for every text a list shows at once several times over; the cache starts again when it grows past it.
@@ -12,31 +15,53 @@ constexpr qsizetype kMaxTexts = 512;
 
 void StaticTexts::draw(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
                        Qt::Alignment align, Qt::LayoutDirection direction, bool elide) {
+    // A laid-out text puts its strike-out line where a left-to-right run would start, so in right-to-left and
+    // mixed texts the line missed the words: the text is laid out plain and the line drawn across what it covers.
+    QFont face = font;
+    face.setStrikeOut(false);
     const int width = elide ? int(box.width()) : -1;
-    QString key = font.key();
+    QString key = face.key();
     key += QLatin1Char('|') + QString::number(width) + QLatin1Char(direction == Qt::RightToLeft ? 'r' : 'l') +
            QLatin1Char('|') + text;
     auto it = texts_.find(key);
     if (it == texts_.end()) {
         if (texts_.size() >= kMaxTexts)
             texts_.clear();
-        QStaticText laid(elide ? QFontMetrics(font).elidedText(text, Qt::ElideRight, width) : text);
+        QStaticText laid(elide ? QFontMetrics(face).elidedText(text, Qt::ElideRight, width) : text);
         laid.setTextFormat(Qt::PlainText);
         QTextOption option;
         option.setTextDirection(direction);
         option.setWrapMode(QTextOption::NoWrap);
         laid.setTextOption(option);
         laid.setPerformanceHint(QStaticText::AggressiveCaching);
-        laid.prepare(QTransform(), font);
-        it = texts_.insert(key, laid);
+        laid.prepare(QTransform(), face);
+        it = texts_.insert(key, Laid{laid});
     }
-    const QSizeF size = it->size();
+    const QSizeF size = it->text.size();
     double x = box.left();
     if (align & Qt::AlignRight)
         x = box.right() - size.width();
     else if (align & Qt::AlignHCenter)
         x = box.center().x() - size.width() / 2;
     const double y = box.top() + (box.height() - size.height()) / 2;
-    painter.setFont(font);
-    painter.drawStaticText(QPointF(x, y), *it);
+    painter.setFont(face);
+    painter.drawStaticText(QPointF(x, y), it->text);
+    if (font.strikeOut()) {
+        if (it->baseline < 0) {
+            // The line's baseline lies below the tallest font it uses (an Arabic or emoji fallback may be taller
+            // than the font asked for).
+            QTextLayout layout(it->text.text(), face);
+            layout.setTextOption(it->text.textOption());
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            it->baseline = line.isValid() ? line.ascent() : QFontMetricsF(face).ascent();
+        }
+        const QFontMetricsF metrics(face);
+        const double lineY = y + it->baseline - metrics.strikeOutPos();
+        painter.save();
+        painter.setPen(QPen(painter.pen().color(), std::max(1.0, metrics.lineWidth()), Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(QPointF(x, lineY), QPointF(x + size.width(), lineY));
+        painter.restore();
+    }
 }

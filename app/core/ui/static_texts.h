@@ -20,5 +20,9 @@ public:
               Qt::LayoutDirection direction, bool elide = true);
 
 private:
-    QHash<QString, QStaticText> texts_;
+    struct Laid {
+        QStaticText text;
+        double baseline = -1; // from the top; measured the first time the text is drawn struck out
+    };
+    QHash<QString, Laid> texts_;
 };

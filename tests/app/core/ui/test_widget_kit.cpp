@@ -10,6 +10,7 @@
 #include "core/ui/shared_dialogs.h"
 #include "core/ui/side_menu.h"
 #include "core/ui/spiral_binding.h"
+#include "core/ui/static_texts.h"
 #include "shell/ui/app_root.h"
 
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -264,6 +266,72 @@ private slots:
             QVERIFY2(last > image.width() - 30 && first > image.width() / 3, qPrintable(where));
         else
             QVERIFY2(first < 30 && last < image.width() * 2 / 3, qPrintable(where));
+    }
+
+    // A struck-out title (a done task) is crossed over its own words, whatever their direction and alignment.
+    void struckTextIsCrossedWhereItStands_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<int>("align");
+        QTest::newRow("Arabic, right") << QStringLiteral("شراء هدية عيد ميلاد أحمد") << Qt::RightToLeft
+                                       << int(Qt::AlignRight);
+        QTest::newRow("English in an Arabic list")
+            << QStringLiteral("Call the bank about the card") << Qt::RightToLeft << int(Qt::AlignRight);
+        QTest::newRow("mixed with an emoji")
+            << QStringLiteral("📚 Read two chapters of the novel") << Qt::RightToLeft << int(Qt::AlignRight);
+        QTest::newRow("English, left") << QStringLiteral("Call the bank about the card") << Qt::LeftToRight
+                                       << int(Qt::AlignLeft);
+    }
+    void struckTextIsCrossedWhereItStands() {
+        QFETCH(QString, text);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(int, align);
+        QFont font = QApplication::font();
+        font.setPixelSize(16);
+        auto drawn = [&](bool struck) {
+            QImage image(520, 40, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setPen(Qt::black);
+            QFont f = font;
+            f.setStrikeOut(struck);
+            StaticTexts texts;
+            texts.draw(p, QRectF(10, 5, 500, 30), text, f, Qt::Alignment(align), direction);
+            return image;
+        };
+        const QImage plain = drawn(false);
+        const QImage struck = drawn(true);
+        int inkLeft = plain.width(), inkRight = -1, lineLeft = plain.width(), lineRight = -1;
+        int inkTop = plain.height(), inkBottom = -1, lineTop = plain.height(), lineBottom = -1;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                if (plain.pixelColor(x, y).lightness() < 200) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                    inkTop = std::min(inkTop, y);
+                    inkBottom = std::max(inkBottom, y);
+                }
+                if (struck.pixel(x, y) != plain.pixel(x, y)) {
+                    lineLeft = std::min(lineLeft, x);
+                    lineRight = std::max(lineRight, x);
+                    lineTop = std::min(lineTop, y);
+                    lineBottom = std::max(lineBottom, y);
+                }
+            }
+        const QString where = QStringLiteral("words %1..%2 (rows %3..%4), line %5..%6 (rows %7..%8)")
+                                  .arg(inkLeft)
+                                  .arg(inkRight)
+                                  .arg(inkTop)
+                                  .arg(inkBottom)
+                                  .arg(lineLeft)
+                                  .arg(lineRight)
+                                  .arg(lineTop)
+                                  .arg(lineBottom);
+        QVERIFY2(inkRight > inkLeft && lineRight > lineLeft, qPrintable(where));
+        QVERIFY2(std::abs(lineLeft - inkLeft) <= 4 && std::abs(lineRight - inkRight) <= 4, qPrintable(where));
+        // Through the words, not over their tops.
+        const double middle = (lineTop + lineBottom) / 2.0, height = inkBottom - inkTop;
+        QVERIFY2(middle > inkTop + height * 0.25 && middle < inkBottom - height * 0.1, qPrintable(where));
     }
 };
 
