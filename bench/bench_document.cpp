@@ -27,6 +27,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 const NotebookData& notebookOf(int years) {
@@ -129,12 +131,22 @@ void BM_QuickTaskUntilRenamed(benchmark::State& state) {
     NotebookData& data = const_cast<NotebookData&>(notebookOf(int(state.range(0))));
     TaskList& day = data.tasks.begin()->second;
     AppStorage::saveNotebook(data);
+    const QByteArray document = QFile::encodeName(folder.dir.filePath(QStringLiteral("Tarnwick/notebook_data.json")));
+    auto inode = [&document] {
+        struct stat st {};
+        return ::stat(document.constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
     for (auto _ : state) {
+        const ino_t before = inode();
         day.insert(day.begin(), std::make_unique<TaskItem>(QStringLiteral("Call the bank"), QStringLiteral("🔥")));
         data.touch();
         AppStorage::saveNotebookInBackground(data);
-        AppStorage::waitForSaves();
+        // Renamed into place: the document's name points at a new file. What follows the rename (the backup's
+        // rename, the folder's flush) is the save's, not the wait's.
+        while (inode() == before)
+            std::this_thread::yield();
         state.PauseTiming();
+        AppStorage::waitForSaves();
         day.erase(day.begin());
         data.touch();
         AppStorage::saveNotebook(data);

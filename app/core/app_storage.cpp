@@ -101,8 +101,8 @@ QString millisText() {
 } // namespace
 
 namespace {
-// The steps of a save: the text flushed to a temporary file, the old document kept as .bak, the temporary file
-// renamed over the document, the folder flushed. Throws with the reason.
+// The steps of a save: the text flushed to a temporary file, the old document linked as .bak.new, the temporary
+// file renamed over the document, .bak.new renamed to .bak, the folder flushed. Throws with the reason.
 void writeDocumentFile(const QString& file, const std::string& text) {
     safe_file::replaceDurably(file, text, file + QStringLiteral(".bak"));
 }
@@ -317,7 +317,8 @@ void AppStorage::emptyKeepSettings() {
     s.loaded.reset();
     setLastWritten(std::make_shared<const std::string>());
     try {
-        for (const QString& path : {*s.file, *s.file + QStringLiteral(".bak")}) {
+        const QString backup = *s.file + QStringLiteral(".bak");
+        for (const QString& path : {*s.file, backup, safe_file::pendingBackupOf(backup)}) {
             QFile f(path);
             if (f.exists() && !f.remove())
                 throw std::runtime_error("cannot delete " + path.toStdString() + ": " + f.errorString().toStdString());

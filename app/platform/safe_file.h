@@ -28,9 +28,13 @@ void replace(const QString& from, const QString& to);
 // Flushes a folder's entries (a rename inside it) to the disk.
 void syncFolder(const QString& dir);
 
+// Where replaceDurably keeps the old text until the new one is in place ("<backup>.new"); a crash can leave it.
+QString pendingBackupOf(const QString& backup);
+
 // Replaces the file at path with data so that a crash or a power loss at any moment leaves either the old text or
 // the new one, whole: data goes to "<path>.tmp" and reaches the disk, the old file is kept as backup when one is
-// named, the .tmp file is renamed over path, and the rename reaches the disk. On failure the .tmp file is removed
+// named (under pendingBackupOf(backup) until the .tmp file is renamed over path, then renamed to backup), and the
+// renames reach the disk. On failure the .tmp file is removed
 // and the error thrown; path then still holds the old text.
 void replaceDurably(const QString& path, std::string_view data, const std::optional<QString>& backup = std::nullopt);
 

@@ -238,9 +238,24 @@ private slots:
         QVERIFY(AppStorage::savedEnglish() && !AppStorage::hasUserData());
     }
 
+    // A crash between putting the new text in place and renaming the kept old text to .bak leaves ".bak.new":
+    // the next save replaces it, and emptying the notebook removes it with the rest.
+    void aBackupLeftByACrashIsReplaced() {
+        const QByteArray previous = R"({"version":1,"tasks":{"2026-3-5":[{"title":"kept","priority":"🔥"}]}})";
+        writeFile(m_file, previous);
+        writeFile(m_file + ".bak", "older");
+        writeFile(m_file + ".bak.new", "left by a crash");
+        AppStorage::reload();
+        QVERIFY(AppStorage::save(std::string("{\"version\": 1}")));
+        QCOMPARE(readFile(m_file), QByteArray("{\"version\": 1}"));
+        QCOMPARE(readFile(m_file + ".bak"), previous);
+        QCOMPARE(filesIn(m_dir), QStringList({"notebook_data.json", "notebook_data.json.bak"}));
+    }
+
     void signOutWithoutSettingsLeavesNoDocument() {
         writeFile(m_file, R"({"version":1,"settings":[1],"transactions":[{}]})");
         writeFile(m_file + ".bak", "old");
+        writeFile(m_file + ".bak.new", "older");
         AppStorage::reload();
         AppStorage::emptyKeepSettings();
         QCOMPARE(filesIn(m_dir), QStringList());
