@@ -106,8 +106,16 @@ geometry | grep -q "Position: 150,120" || fail "placement not restored: $(geomet
 shot 3-restored
 
 # 5. Alt+F4 hides; the tray menu's quit ends the program with 0.
-xdotool key --window "$(window)" alt+F4
-wait_for 10 hidden || fail "Alt+F4 did not hide the window"
+# Alt+F4 is the window manager's key: it must reach the server as a real key press while the window has the focus
+# (a key sent to the window itself bypasses the window manager).
+active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(window)" ]; }
+for attempt in 1 2 3; do
+    xdotool windowactivate "$(window)" 2>/dev/null || true
+    wait_for 10 active || true
+    xdotool key alt+F4
+    wait_for 5 hidden && break
+    [ "$attempt" -lt 3 ] || fail "Alt+F4 did not hide the window"
+done
 wait_for 10 tray_icon_docked || fail "tray icon gone"
 read -r ix iy < <(xwininfo -root -tree | grep -A4 '"panel"' | grep -Eo '\(\)  [0-9]{2}x[0-9]{2}\+[0-9]+\+[0-9]+  \+[0-9]+\+[0-9]+' |
     head -1 | sed -E 's/.*  \+([0-9]+)\+([0-9]+)$/\1 \2/')
