@@ -82,8 +82,14 @@ shot 1-first-start
 
 # 2. The × button hides to the tray; the hint is remembered in the document.
 read -r x y < <(xdotool getwindowgeometry --shell "$(window)" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')
-xdotool mousemove $((x + 1366 - 25)) $((y + 28)) click 1
-wait_for 10 hidden || fail "× did not hide the window"
+# The pointer settles on the button before the click (a click in the same instant as the move is sometimes lost).
+xdotool mousemove $((x + 1366 - 25)) $((y + 28))
+sleep 0.3
+for attempt in 1 2 3; do
+    xdotool click 1
+    wait_for 5 hidden && break
+    [ "$attempt" -lt 3 ] || fail "× did not hide the window"
+done
 shot 2-hidden-with-hint
 wait_for 10 grep -q '"trayHintShown": true' "$doc" || fail "hint not remembered"
 kill -0 "$host_pid" || fail "host ended on close"
