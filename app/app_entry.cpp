@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/app_storage.h"
 #include "core/ui/approved_notebook_logo.h"
+#include "platform/free_memory.h"
 #include "shell/ui/account_frame_hook.h"
 #include "shell/ui/app_root.h"
 #include "shell/ui/screen_updates.h"
@@ -24,6 +25,7 @@ namespace {
 // sync engine over the sync state file beside the document, then the interface. The logo and the fonts,
 // which only the interface needs, are read on threads of their own meanwhile.
 QWidget* startApp(const VelmoraEngineContext& context) {
+    platform::returnLargeBlocksAtOnce();
     AppContext& app = AppContext::instance();
     app.messenger = context.messenger;
     app.assetsDir = QString::fromUtf8(context.assetsDir ? context.assetsDir : "");

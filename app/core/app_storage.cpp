@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/latest_job_thread.h"
 #include "core/notebook_pieces.h"
+#include "platform/kept_file.h"
 #include "platform/safe_file.h"
 #include "platform/user_folders.h"
 
@@ -29,7 +30,9 @@ struct State {
 
     // Shared with the save thread.
     std::mutex mutex;
-    std::shared_ptr<const std::string> lastWritten;
+    // The text the file holds, whole: kept on the file itself where it can be (so a large notebook's text is not
+    // kept in memory), in memory otherwise.
+    std::shared_ptr<const notebook::DocumentText> lastWritten;
     bool backgroundFailed = false; // a background save failed since the interface last looked
     // Declared last, so it is stopped (running what is left) while everything above still exists.
     LatestJobThread saves;
@@ -55,7 +58,7 @@ void setLastWritten(std::shared_ptr<const notebook::DocumentText> document) {
     State& s = state();
     {
         std::lock_guard lock(s.mutex);
-        s.lastWritten = document->text();
+        s.lastWritten = document;
         s.backgroundFailed = false;
     }
     s.expected = std::move(document);
@@ -74,7 +77,7 @@ void takeBackgroundFailure() {
     if (!s.backgroundFailed)
         return;
     s.backgroundFailed = false;
-    s.expected = whole(s.lastWritten);
+    s.expected = s.lastWritten;
     ++s.expectedGeneration;
 }
 
@@ -106,6 +109,32 @@ namespace {
 void writeDocumentFile(const QString& file, const std::string& text) {
     safe_file::replaceDurably(file, text, file + QStringLiteral(".bak"));
 }
+
+// After document was written to file: its text is read from there from now on, once the file is seen to hold it
+// (read back from the cache the write left, so whatever happened to the file meanwhile, the bytes are exact).
+void keepWritten(const notebook::DocumentText& document, const QString& file, const std::string& text) {
+    const auto kept = platform::KeptFile::open(file);
+    if (kept && kept->holds(text))
+        document.keepOnFile(kept);
+}
+
+// The document file's text, and the file held to read it back. A file written into while it is read is read
+// again; where files are not kept (or it keeps changing), the text is read into memory and kept there.
+std::shared_ptr<const notebook::DocumentText> readDocumentFile(const QString& path,
+                                                               std::shared_ptr<const platform::KeptFile>& kept) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        kept = platform::KeptFile::open(path);
+        if (!kept)
+            break;
+        try {
+            return std::make_shared<const notebook::DocumentText>(std::make_shared<const std::string>(kept->readAll()));
+        } catch (const std::exception&) {
+            kept.reset();
+        }
+    }
+    return std::make_shared<const notebook::DocumentText>(
+        std::make_shared<const std::string>(safe_file::readAll(path)));
+}
 } // namespace
 
 void AppStorage::init() {
@@ -121,9 +150,13 @@ void AppStorage::init() {
         s.file = inDataDir(QStringLiteral("notebook_data.json"));
         if (!QFileInfo::exists(*s.file))
             return;
-        auto text = std::make_shared<const std::string>(safe_file::readAll(*s.file));
+        std::shared_ptr<const platform::KeptFile> kept;
+        auto text = readDocumentFile(*s.file, kept);
         auto document = notebook::Document::parse(text);
         if (document->kind() == notebook::Document::Kind::Object) {
+            // Parsed: the bytes are read back from the file when needed (the first save's comparison, the runs
+            // of the next document), not kept in memory.
+            text->keepOnFile(kept);
             s.loaded = std::move(document);
             setLastWritten(std::move(text));
             return;
@@ -152,8 +185,19 @@ std::shared_ptr<const notebook::Document> AppStorage::loaded() {
 }
 std::shared_ptr<const std::string> AppStorage::lastWritten() {
     State& s = state();
-    std::lock_guard lock(s.mutex);
-    return s.lastWritten;
+    std::shared_ptr<const notebook::DocumentText> held;
+    {
+        std::lock_guard lock(s.mutex);
+        held = s.lastWritten;
+    }
+    if (!held)
+        return nullptr;
+    try {
+        return held->text();
+    } catch (const std::exception& e) {
+        diagnostic("Reading the saved document back failed: ", e.what());
+        return nullptr;
+    }
 }
 
 bool AppStorage::save(std::string text) {
@@ -170,16 +214,14 @@ bool AppStorage::saveDocument(std::shared_ptr<const notebook::DocumentText> docu
         return false;
     finishBackgroundSaves();
     takeBackgroundFailure();
-    const std::shared_ptr<const std::string> text = document->text();
-    if (s.expected) {
-        const std::shared_ptr<const std::string> held = s.expected->text();
-        if (held == text || *held == *text) {
-            document->share(held); // the text the file holds already: kept once, not twice
+    try {
+        const std::shared_ptr<const std::string> text = document->text();
+        if (s.expected && (s.expected == document || s.expected->equals(*text))) {
+            document->keepLike(*s.expected); // the text the file holds already: kept once, not twice
             return true;
         }
-    }
-    try {
         writeDocumentFile(*s.file, *text);
+        keepWritten(*document, *s.file, *text);
         setLastWritten(std::move(document));
         return true;
     } catch (const std::exception& e) {
@@ -207,20 +249,21 @@ bool AppStorage::saveDocumentInBackground(std::shared_ptr<const notebook::Docume
     // save thread first.
     s.saves.post([file = *s.file, document = std::move(document)] {
         State& st = state();
-        const std::shared_ptr<const std::string> text = document->text();
-        std::shared_ptr<const std::string> held;
+        std::shared_ptr<const notebook::DocumentText> held;
         {
             std::lock_guard lock(st.mutex);
             held = st.lastWritten;
         }
-        if (held && (held == text || *held == *text)) {
-            document->share(held);
-            return;
-        }
         try {
+            const std::shared_ptr<const std::string> text = document->text();
+            if (held && (held == document || held->equals(*text))) {
+                document->keepLike(*held);
+                return;
+            }
             writeDocumentFile(file, *text);
+            keepWritten(*document, file, *text);
             std::lock_guard lock(st.mutex);
-            st.lastWritten = text;
+            st.lastWritten = document;
         } catch (const std::exception& e) {
             diagnostic("Save failed: ", e.what());
             std::lock_guard lock(st.mutex);

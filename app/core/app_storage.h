@@ -34,7 +34,8 @@ public:
     // notebook::loadFrom(data, *loaded()) fills a NotebookData from it and then frees its parsed tree.
     static std::shared_ptr<const notebook::Document> loaded();
     // The exact text last read from or written to the document file; null before anything was read,
-    // empty after the document was set aside or emptied.
+    // empty after the document was set aside or emptied. A large text is not kept in memory but read back from the
+    // file it was read from or written to (null, with a diagnostic, if that file was written into meanwhile).
     static std::shared_ptr<const std::string> lastWritten();
 
     // Writes text as the document unless it equals the text the file holds. Returns whether the file now holds

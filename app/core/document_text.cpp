@@ -1,6 +1,8 @@
 #include "core/document_text.h"
 
-#include <string_view>
+#include "platform/kept_file.h"
+
+#include <stdexcept>
 #include <utility>
 
 namespace notebook {
@@ -20,39 +22,117 @@ DocumentText::DocumentText(std::shared_ptr<const DocumentText> previous, std::ve
     }
 }
 
-std::shared_ptr<const std::string> DocumentText::text() const {
-    std::lock_guard lock(mutex_);
-    if (text_)
-        return text_;
-    // The previous document first (built now if nobody asked for it yet); it is never this one's successor, so
-    // the locks are always taken from newer to older.
-    std::shared_ptr<const std::string> source;
-    if (previous_)
-        source = previous_->text();
-    auto out = std::make_shared<std::string>();
-    out->reserve(size_);
-    for (const Run& run : runs_) {
-        const std::string_view from = run.fresh ? std::string_view(fresh_) : std::string_view(*source);
-        out->append(from.substr(run.at, run.size));
+void DocumentText::ensureWhole() const {
+    if (text_ || file_)
+        return;
+    if (failed_)
+        throw std::runtime_error("the document's text could not be put together");
+    try {
+        auto out = std::make_shared<std::string>();
+        out->reserve(size_);
+        // The previous document first (built now if nobody asked for it yet); it is never this one's successor, so
+        // the locks are always taken from newer to older.
+        if (previous_)
+            previous_->appendRuns(*out, runs_, fresh_);
+        else
+            for (const Run& run : runs_)
+                out->append(std::string_view(fresh_).substr(run.at, run.size));
+        text_ = std::move(out);
+    } catch (...) {
+        failed_ = true;
+        previous_.reset();
+        runs_ = {};
+        fresh_ = {};
+        throw;
     }
-    text_ = std::move(out);
     previous_.reset();
     runs_ = {};
     fresh_ = {};
-    return text_;
+}
+
+void DocumentText::appendRuns(std::string& out, const std::vector<Run>& runs, std::string_view fresh) const {
+    std::lock_guard lock(mutex_);
+    ensureWhole();
+    for (const Run& run : runs) {
+        if (run.fresh) {
+            out.append(fresh.substr(run.at, run.size));
+        } else if (text_) {
+            out.append(std::string_view(*text_).substr(run.at, run.size));
+        } else {
+            const std::size_t at = out.size();
+            out.resize(at + run.size);
+            if (!file_->read(run.at, run.size, out.data() + at))
+                throw std::runtime_error("the saved document changed on the disk since it was written");
+        }
+    }
+}
+
+std::shared_ptr<const std::string> DocumentText::text() const {
+    std::lock_guard lock(mutex_);
+    ensureWhole();
+    if (text_)
+        return text_;
+    return std::make_shared<const std::string>(file_->readAll());
 }
 
 bool DocumentText::built() const {
     std::lock_guard lock(mutex_);
-    return text_ != nullptr;
+    return text_ || file_;
 }
 
-void DocumentText::share(const std::shared_ptr<const std::string>& equal) const {
-    const std::shared_ptr<const std::string> own = text();
-    if (!equal || own == equal || *own != *equal)
+bool DocumentText::readable() const {
+    std::lock_guard lock(mutex_);
+    if (failed_)
+        return false;
+    if (text_)
+        return true;
+    if (file_)
+        return file_->unchanged();
+    return !previous_ || previous_->readable();
+}
+
+bool DocumentText::equals(std::string_view bytes) const {
+    std::lock_guard lock(mutex_);
+    if (bytes.size() != size_)
+        return false;
+    try {
+        ensureWhole();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return text_ ? *text_ == bytes : file_->holds(bytes);
+}
+
+void DocumentText::keepOnFile(std::shared_ptr<const platform::KeptFile> file) const {
+    if (!file)
         return;
     std::lock_guard lock(mutex_);
-    text_ = equal;
+    file_ = std::move(file);
+    text_.reset();
+    previous_.reset();
+    runs_ = {};
+    fresh_ = {};
+}
+
+void DocumentText::keepLike(const DocumentText& equal) const {
+    if (&equal == this)
+        return;
+    std::shared_ptr<const std::string> text;
+    std::shared_ptr<const platform::KeptFile> file;
+    {
+        // One lock at a time: equal may be older or newer than this text.
+        std::lock_guard lock(equal.mutex_);
+        text = equal.text_;
+        file = equal.file_;
+    }
+    if (!text && !file)
+        return;
+    std::lock_guard lock(mutex_);
+    text_ = std::move(text);
+    file_ = std::move(file);
+    previous_.reset();
+    runs_ = {};
+    fresh_ = {};
 }
 
 } // namespace notebook

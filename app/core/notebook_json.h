@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document_text.h"
 #include "core/notebook_data.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -32,8 +33,10 @@ void addStartDefaults(NotebookData& data);
 // a few megabytes in parallel (a smaller one is quicker read alone than the threads take to start).
 enum class Reading { BySize, InOrder, InParallel };
 
-// A document text parsed once. Keeps the text, a few facts the storage answers from (whether it holds
-// user data, the saved language, the settings object), and the parsed tree until a loadFrom used it.
+// A document text parsed once. Keeps a few facts the storage answers from (whether it holds user data, the saved
+// language, the settings object), the parsed tree until a loadFrom used it, and the text, to parse again for a
+// later loadFrom (the parsed tree holds copies of every value, so the parse needs the text only while it runs;
+// a text kept on file lies in the file alone).
 class Document {
 public:
     enum class Kind {
@@ -43,7 +46,10 @@ public:
         Unreadable, // not UTF-8 text
     };
 
-    static std::shared_ptr<Document> parse(std::shared_ptr<const std::string> text);
+    static std::shared_ptr<Document> parse(std::shared_ptr<const DocumentText> text);
+    static std::shared_ptr<Document> parse(std::shared_ptr<const std::string> text) {
+        return parse(std::make_shared<const DocumentText>(std::move(text)));
+    }
     static std::shared_ptr<Document> parse(std::string text) {
         return parse(std::make_shared<const std::string>(std::move(text)));
     }
@@ -51,7 +57,6 @@ public:
 
     Kind kind() const { return m_kind; }
     const std::string& error() const { return m_error; } // why it is not an object
-    const std::shared_ptr<const std::string>& text() const { return m_text; }
 
     bool hasUserData() const { return m_hasUserData; }
     bool savedEnglish() const { return m_savedEnglish; }
@@ -68,7 +73,7 @@ private:
 
     Kind m_kind = Kind::Invalid;
     std::string m_error;
-    std::shared_ptr<const std::string> m_text;
+    std::shared_ptr<const DocumentText> m_text;
     bool m_hasUserData = false;
     bool m_savedEnglish = false;
     std::unique_ptr<nlohmann::ordered_json> m_settings;

@@ -22,11 +22,11 @@ simdjson::error_code parseInto(const std::string& text, Document::Tree& tree) {
 
 Document::~Document() = default;
 
-std::shared_ptr<Document> Document::parse(std::shared_ptr<const std::string> text) {
+std::shared_ptr<Document> Document::parse(std::shared_ptr<const DocumentText> text) {
     std::shared_ptr<Document> doc(new Document());
     doc->m_text = std::move(text);
     auto tree = std::make_unique<Tree>();
-    if (const auto error = parseInto(*doc->m_text, *tree)) {
+    if (const auto error = parseInto(*doc->m_text->text(), *tree)) {
         doc->m_kind = error == simdjson::UTF8_ERROR ? Kind::Unreadable : Kind::Invalid;
         doc->m_error = simdjson::error_message(error);
         return doc;
@@ -62,7 +62,7 @@ void loadFrom(NotebookData& data, const Document& document, Reading reading) {
         return;
     if (!document.m_tree) {
         auto tree = std::make_unique<Document::Tree>();
-        if (parseInto(*document.m_text, *tree))
+        if (parseInto(*document.m_text->text(), *tree))
             return; // cannot happen: the same text parsed before
         document.m_tree = std::move(tree);
     }

@@ -569,6 +569,10 @@ std::shared_ptr<const DocumentText> NotebookPieces::touchedDocumentText(const No
 }
 
 std::shared_ptr<const DocumentText> NotebookPieces::documentOfScan(const NotebookData& data, bool* changed) {
+    // A document whose bytes can no longer be had (the file it lies in was written into by someone else) is
+    // neither handed out again nor copied from: every piece is encoded anew.
+    if (document_ && !document_->readable())
+        document_.reset();
     const bool fresh = !document_ || documentAt_ != lastChange_;
     if (changed)
         *changed = fresh;
@@ -576,8 +580,13 @@ std::shared_ptr<const DocumentText> NotebookPieces::documentOfScan(const Noteboo
         return document_;
     // Documents wait for their predecessor's text; when nobody asked for several in a row (the save thread is
     // behind), the predecessor is put together here, so a chain of them never grows long.
-    if (document_ && document_->pendingDepth() >= 4)
-        document_->text();
+    if (document_ && document_->pendingDepth() >= 4) {
+        try {
+            document_->text();
+        } catch (const std::exception&) {
+            document_.reset();
+        }
+    }
     std::string text;
     text.reserve(document_ ? 4096 + document_->size() / 64 : 4096);
     Writer w(text);

@@ -12,4 +12,10 @@ void releaseFreedMemory() {
 #endif
 }
 
+void returnLargeBlocksAtOnce() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024); // a fixed size also keeps the allocator from raising it
+#endif
+}
+
 } // namespace platform

@@ -8,4 +8,6 @@ void releaseFreedMemory() {
     _heapmin();
 }
 
+void returnLargeBlocksAtOnce() {} // the Windows heap gives large blocks their own pages already
+
 } // namespace platform

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -175,6 +176,48 @@ private slots:
         QCOMPARE(filesIn(m_dir), QStringList({"notebook_data.json", "notebook_data.json.bak"}));
     }
 
+    // The document as read at start lies in its file alone; the next save copies what did not change from there.
+    // Another program writing into that file in place (no rename) must not leak its bytes into the next save.
+    void fileWrittenIntoInPlaceIsNotCopiedFrom_data() {
+        QTest::addColumn<bool>("sameSize");
+        QTest::newRow("same size, new time") << true;
+        QTest::newRow("longer") << false;
+    }
+    void fileWrittenIntoInPlaceIsNotCopiedFrom() {
+        QFETCH(bool, sameSize);
+        NotebookData saved = firstRunNotebook();
+        for (int day = 1; day <= 28; ++day)
+            saved.tasks["2026-3-" + QString::number(day)].push_back(
+                std::make_unique<TaskItem>("task of day " + QString::number(day), "⭐"));
+        QVERIFY(AppStorage::saveNotebook(saved));
+        AppStorage::reload();
+        NotebookData data;
+        notebook::loadFrom(data, *AppStorage::loaded());
+        data.touch();
+        QVERIFY(AppStorage::saveNotebook(data)); // the first save at start: the same text, nothing written
+        const QByteArray before = readFile(m_file);
+        QCOMPARE(before, QByteArray::fromStdString(notebook::toJson(data)));
+
+        {
+            QFile file(m_file);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(sameSize ? file.size() / 2 : file.size()));
+            file.write("XYZ");
+            file.close();
+            if (sameSize) { // the time moves on every write, in coarse steps: by a second here, to be seen surely
+                const QDateTime modified = QFileInfo(m_file).lastModified();
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(modified.addSecs(1), QFileDevice::FileModificationTime));
+            }
+        }
+        data.tasks["2026-3-5"].push_back(std::make_unique<TaskItem>("new", "🔥"));
+        data.touch();
+        QVERIFY(AppStorage::saveNotebookInBackground(data));
+        AppStorage::waitForSaves();
+        QCOMPARE(readFile(m_file), QByteArray::fromStdString(notebook::toJson(data)));
+        QCOMPARE(*AppStorage::lastWritten(), notebook::toJson(data));
+    }
+
     void revisionSkipsTheEncode() {
         NotebookData data = firstRunNotebook();
         QVERIFY(AppStorage::saveNotebook(data));
@@ -214,7 +257,7 @@ private slots:
     void keepDamagedCopyWithoutFileChangesNothing() {
         const auto before = AppStorage::lastWritten();
         AppStorage::keepDamagedCopy();
-        QVERIFY(AppStorage::lastWritten() == before);
+        QVERIFY(before && AppStorage::lastWritten() && *AppStorage::lastWritten() == *before);
         QCOMPARE(filesIn(m_dir), QStringList());
     }
 
@@ -315,7 +358,7 @@ private slots:
         std::signal(SIGXFSZ, previousHandler);
         QVERIFY(!saved1);
         QCOMPARE(readFile(m_file), old);
-        QVERIFY(AppStorage::lastWritten() == oldWritten);
+        QCOMPARE(*AppStorage::lastWritten(), *oldWritten);
         QVERIFY(!QFileInfo::exists(m_file + ".bak"));
         if (how == "fsize")
             QVERIFY(!QFileInfo::exists(m_file + ".tmp")); // the partial file is removed

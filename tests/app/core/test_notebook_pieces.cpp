@@ -7,9 +7,15 @@
 #include "core/notebook_pieces.h"
 
 #include "planner/tasks.h"
+#include "platform/kept_file.h"
 #include "support/heavy_notebook.h"
 #include "support/notebook_editor.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -215,7 +221,23 @@ QString groupIndexFaults(const NotebookData& data, const notebook::NotebookPiece
     return {};
 }
 
+// Writes document's text to a new file in dir and keeps the text there alone, as the storage does after a save: the
+// next documents copy their unchanged runs from that file.
+void keepOnNewFile(const notebook::DocumentText& document, const QTemporaryDir& dir) {
+    static int files = 0;
+    const QString path = dir.filePath(QStringLiteral("document-%1.json").arg(++files));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const std::string text = *document.text();
+    QCOMPARE(file.write(text.data(), qint64(text.size())), qint64(text.size()));
+    file.close();
+    const auto kept = platform::KeptFile::open(path);
+    QVERIFY(kept && kept->holds(text));
+    document.keepOnFile(kept);
+}
+
 void checkRandomEdits(NotebookData& data, std::uint32_t seed, int rounds) {
+    QTemporaryDir files;
     NotebookEditor editor(data, seed);
     notebook::NotebookPieces& pieces = notebook::piecesOf(data);
     std::string previous = *pieces.document(data);
@@ -250,6 +272,9 @@ void checkRandomEdits(NotebookData& data, std::uint32_t seed, int rounds) {
         if (!changed)
             QVERIFY2(whole == previous, qPrintable(done.join(", ")));
         previous = whole;
+        // Every other round the document lies on file alone, as after a save.
+        if (round % 2 == 1)
+            keepOnNewFile(*pieces.touchedDocumentText(data), files);
 
         bool again = true;
         QCOMPARE(*pieces.document(data, &again), whole);
@@ -304,6 +329,60 @@ private slots:
         QFETCH(int, rounds);
         NotebookData data = makeHeavyNotebook(years, std::uint32_t(seed));
         checkRandomEdits(data, std::uint32_t(seed), rounds);
+    }
+
+    // A document whose text lies in a file that another program then writes into in place: the document planned
+    // on it can no longer be put together, and the pieces encode the next one whole instead of copying from it.
+    void documentOnAChangedFileIsNotCopiedFrom_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("untouched") << "untouched";
+        QTest::newRow("same size, new time") << "same size";
+        QTest::newRow("longer") << "longer";
+        QTest::newRow("cut short") << "shorter";
+    }
+    void documentOnAChangedFileIsNotCopiedFrom() {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        NotebookData data = makeHeavyNotebook(1, 5);
+        notebook::NotebookPieces& pieces = notebook::piecesOf(data);
+        const auto first = pieces.touchedDocumentText(data);
+        keepOnNewFile(*first, dir);
+        data.tasks.begin()->second.front()->title += QStringLiteral(" (moved)");
+        data.touch();
+        const auto second = pieces.touchedDocumentText(data); // planned: most of it runs of the file
+        QVERIFY(!second->built());
+
+        QFile file(QDir(dir.path()).entryInfoList({"document-*.json"}).constFirst().filePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 size = file.size();
+        if (how == "same size") {
+            QVERIFY(file.seek(size / 2));
+            file.write("XYZ");
+            file.close();
+            // The system moves the modification time on every write, but only at its clock's coarse steps: moved
+            // here by a whole second, so the write is seen however fast it followed the file's making.
+            QDateTime modified = QFileInfo(file.fileName()).lastModified();
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(modified.addSecs(1), QFileDevice::FileModificationTime));
+        } else if (how == "longer") {
+            QVERIFY(file.seek(size));
+            file.write("  ");
+        } else if (how == "shorter") {
+            QVERIFY(file.resize(size - 10));
+        }
+        file.close();
+
+        const std::string whole = notebook::toJson(data);
+        if (how == "untouched") {
+            QVERIFY(second->readable());
+            QCOMPARE(*second->text(), whole);
+            return;
+        }
+        QVERIFY(!second->readable());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, second->text());
+        const auto third = pieces.touchedDocumentText(data); // nothing changed since, but the second is lost
+        QVERIFY(third != second);
+        QCOMPARE(*third->text(), whole);
     }
 
     void emptyAndMovedNotebooks() {
