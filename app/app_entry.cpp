@@ -1,4 +1,4 @@
-// The one symbol the host looks up in data/app.so: the app's start-up.
+// The symbols the host looks up in data/app.so: the app's start-up, and what it starts before Qt does.
 
 #include "core/app_context.h"
 #include "core/app_storage.h"
@@ -23,8 +23,12 @@ namespace {
 
 // Start-up in its fixed order: storage first (it never throws), then the server client and the
 // sync engine over the sync state file beside the document, then the interface. The logo and the fonts,
-// which only the interface needs, are read on threads of their own meanwhile.
+// which only the interface needs, are read on threads of their own meanwhile; the document has been read (and
+// its records filled) on a thread of its own since velmora_app_prepare.
 QWidget* startApp(const VelmoraEngineContext& context) {
+    struct EndReadAhead {
+        ~EndReadAhead() { AppStorage::endReadAhead(); } // no thread outlives the start, however it ends
+    } endReadAhead;
     platform::returnLargeBlocksAtOnce();
     AppContext& app = AppContext::instance();
     app.messenger = context.messenger;
@@ -52,6 +56,17 @@ QWidget* startApp(const VelmoraEngineContext& context) {
 }
 
 } // namespace
+
+extern "C" __attribute__((visibility("default"))) void velmora_app_prepare(int abiVersion) {
+    if (abiVersion != kVelmoraEngineAbi)
+        return;
+    try {
+        platform::returnLargeBlocksAtOnce(); // before the document is read
+        AppStorage::readAhead();
+    } catch (...) {
+        // Not started: the storage reads the document itself.
+    }
+}
 
 extern "C" __attribute__((visibility("default"))) QWidget* velmora_app_main(const VelmoraEngineContext* context) {
     if (!context || context->abiVersion != kVelmoraEngineAbi || !context->messenger)

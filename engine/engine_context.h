@@ -23,4 +23,9 @@ struct VelmoraEngineContext {
 // Builds the app's root widget; the caller takes ownership. Null when the app cannot start.
 using VelmoraAppMainFn = QWidget* (*)(const VelmoraEngineContext*);
 inline constexpr const char* kVelmoraAppMainSymbol = "velmora_app_main";
+
+// Optional, called once before the main entry and before the application object exists, on any thread: starts the
+// app's work that needs neither (reading the document), so it overlaps the start of Qt. Returns at once.
+using VelmoraAppPrepareFn = void (*)(int abiVersion);
+inline constexpr const char* kVelmoraAppPrepareSymbol = "velmora_app_prepare";
 }

@@ -3,15 +3,16 @@
 #include <QDir>
 #include <QFileInfo>
 
-AppLoader::AppLoader(const QString& executableDir) : dataDir_(QDir(executableDir).filePath(QStringLiteral("data"))) {}
+AppLoader::AppLoader(const QString& executableDir)
+    : dataDir_(QDir(executableDir).filePath(QStringLiteral("data"))),
+      path_(QDir(dataDir_).filePath(QStringLiteral("app.so"))), library_(std::make_unique<QLibrary>(path_)) {}
 
 bool AppLoader::load() {
-    const QString path = QDir(dataDir_).filePath(QStringLiteral("app.so"));
+    const QString& path = path_;
     if (!QFileInfo(path).isAbsolute() || !QFileInfo::exists(path)) {
         error_ = QStringLiteral("app library not found: ") + path;
         return false;
     }
-    library_ = std::make_unique<QLibrary>(path);
     if (!library_->load()) {
         error_ = library_->errorString();
         return false;
@@ -21,5 +22,11 @@ bool AppLoader::load() {
         error_ = QStringLiteral("entry point missing in ") + path;
         return false;
     }
+    prepare_ = reinterpret_cast<VelmoraAppPrepareFn>(library_->resolve(kVelmoraAppPrepareSymbol));
     return true;
+}
+
+void AppLoader::prepare() const {
+    if (prepare_)
+        prepare_(kVelmoraEngineAbi);
 }

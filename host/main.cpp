@@ -6,6 +6,7 @@
 #include "host_options.h"
 #include "host_window.h"
 #include "platform/debug_console.h"
+#include "platform/executable_folder.h"
 #include "platform/quit_on_terminate.h"
 #include "single_instance.h"
 
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -54,6 +57,21 @@ int main(int argc, char** argv) {
     if (!instance.claim())
         return runAsSecondInstance(argc, argv, options);
 
+    // The app library is loaded, and its work that needs no application object started (reading the document), on
+    // a thread of its own while Qt starts here. The single-instance claim made the program's first Qt object on this
+    // thread, so Qt counts this one as the main thread.
+    std::optional<AppLoader> loader;
+    bool loaded = false;
+    std::thread loading;
+    if (const QString folder = executableFolder(); !folder.isEmpty()) {
+        loader.emplace(folder);
+        loading = std::thread([&] {
+            loaded = loader->load();
+            if (loaded)
+                loader->prepare();
+        });
+    }
+
     QApplication application(argc, argv);
     // On X11 the application name is the window's class, which the desktop entry names in StartupWMClass.
     QApplication::setApplicationName(QStringLiteral("Velmora AI"));
@@ -63,21 +81,26 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     installQuitOnTerminate();
 
-    AppLoader loader(QCoreApplication::applicationDirPath());
-    if (!loader.load()) {
-        std::fprintf(stderr, "VelmoraAI: %s\n", qUtf8Printable(loader.error()));
+    if (loading.joinable()) {
+        loading.join();
+    } else { // the system did not name the executable's folder: Qt finds it another way
+        loader.emplace(QCoreApplication::applicationDirPath());
+        loaded = loader->load();
+    }
+    if (!loaded) {
+        std::fprintf(stderr, "VelmoraAI: %s\n", qUtf8Printable(loader->error()));
         return 1;
     }
 
     engine::MessageHub hub;
-    const QString assetsDir = QDir(loader.dataDir()).filePath(QStringLiteral("assets"));
+    const QString assetsDir = QDir(loader->dataDir()).filePath(QStringLiteral("assets"));
     const QByteArray assetsPath = assetsDir.toUtf8();
     std::vector<const char*> appArgv;
     for (const QByteArray& argument : options.appArguments)
         appArgv.push_back(argument.constData());
     VelmoraEngineContext context{kVelmoraEngineAbi, &hub.appSide(), assetsPath.constData(),
                                  static_cast<int>(appArgv.size()), appArgv.data()};
-    QWidget* content = loader.entry()(&context);
+    QWidget* content = loader->entry()(&context);
     if (!content) {
         std::fprintf(stderr, "VelmoraAI: the app could not build its view\n");
         return 1;

@@ -1,6 +1,7 @@
 #include "core/app_storage.h"
 
 #include "core/clock.h"
+#include "core/document_read_ahead.h"
 #include "core/latest_job_thread.h"
 #include "core/notebook_pieces.h"
 #include "platform/kept_file.h"
@@ -27,6 +28,9 @@ struct State {
     quint64 savedGeneration = 0;
     const void* pendingOwner = nullptr;
     std::function<void()> pendingSave; // setPendingSave
+    // readAhead(): reading until init() takes its document, then building loaded()'s records until they are taken.
+    std::unique_ptr<DocumentReadAhead> readAhead;
+    std::unique_ptr<DocumentReadAhead> recordsAhead;
 
     // Shared with the save thread.
     std::mutex mutex;
@@ -98,6 +102,10 @@ QString inDataDir(const QString& name) {
     return QDir::toNativeSeparators(QDir(*state().dataDir).filePath(name));
 }
 
+QString documentIn(const QString& dataDir) {
+    return QDir::toNativeSeparators(QDir(dataDir).filePath(QStringLiteral("notebook_data.json")));
+}
+
 QString millisText() {
     return QString::number(Clock::nowEpochMillis());
 }
@@ -135,30 +143,70 @@ std::shared_ptr<const notebook::DocumentText> readDocumentFile(const QString& pa
     return std::make_shared<const notebook::DocumentText>(
         std::make_shared<const std::string>(safe_file::readAll(path)));
 }
+
+// The document file read (as above) and parsed. Throws when it cannot be read.
+DocumentReadAhead::Opened openDocumentFile(const QString& path) {
+    DocumentReadAhead::Opened opened;
+    opened.text = readDocumentFile(path, opened.kept);
+    opened.document = notebook::Document::parse(opened.text);
+    return opened;
+}
 } // namespace
+
+void AppStorage::readAhead() {
+    State& s = state();
+    if (!s.readAhead)
+        s.readAhead = std::make_unique<DocumentReadAhead>(documentIn(locateDataDir()), openDocumentFile);
+}
+
+std::optional<AppStorage::ReadAheadRecords> AppStorage::takeReadAheadRecords(const notebook::Document& document) {
+    State& s = state();
+    if (!s.recordsAhead || s.loaded.get() != &document)
+        return std::nullopt;
+    const std::unique_ptr<DocumentReadAhead> ahead = std::move(s.recordsAhead);
+    DocumentReadAhead::Records records = ahead->takeRecords();
+    if (!records.data)
+        return std::nullopt;
+    return ReadAheadRecords{std::move(records.data), records.error};
+}
+
+void AppStorage::endReadAhead() {
+    State& s = state();
+    s.readAhead.reset();
+    s.recordsAhead.reset();
+}
 
 void AppStorage::init() {
     finishBackgroundSaves();
     State& s = state();
     s.dataDir.reset();
     s.file.reset();
+    s.recordsAhead.reset(); // built for the document read before
     try {
         const QString dir = locateDataDir();
         if (!QDir().mkpath(dir))
             throw std::runtime_error("cannot create the data folder " + dir.toStdString());
         s.dataDir = dir;
-        s.file = inDataDir(QStringLiteral("notebook_data.json"));
-        if (!QFileInfo::exists(*s.file))
-            return;
-        std::shared_ptr<const platform::KeptFile> kept;
-        auto text = readDocumentFile(*s.file, kept);
-        auto document = notebook::Document::parse(text);
+        s.file = documentIn(dir);
+        // The file as the read-ahead read and parsed it, when it read this one; read now otherwise.
+        std::unique_ptr<DocumentReadAhead> ahead = std::move(s.readAhead);
+        std::optional<DocumentReadAhead::Opened> opened;
+        if (ahead && ahead->file() == *s.file)
+            opened = ahead->takeOpened();
+        if (!opened) {
+            ahead.reset();
+            if (!QFileInfo::exists(*s.file))
+                return;
+            opened = openDocumentFile(*s.file);
+        }
+        const std::shared_ptr<const notebook::Document>& document = opened->document;
         if (document->kind() == notebook::Document::Kind::Object) {
             // Parsed: the bytes are read back from the file when needed (the first save's comparison, the runs
             // of the next document), not kept in memory.
-            text->keepOnFile(kept);
-            s.loaded = std::move(document);
-            setLastWritten(std::move(text));
+            opened->text->keepOnFile(opened->kept);
+            s.loaded = document;
+            setLastWritten(opened->text);
+            s.recordsAhead = std::move(ahead); // still filling this document's records, or none
             return;
         }
         // Not UTF-8, not JSON, or not an object: set aside so it is not lost when the next save replaces it.

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,21 @@ public:
     // followed by "Tarnwick". A document that is not UTF-8, not JSON or not a JSON object is copied aside
     // (.damaged-<ms>) and forgotten, so the program starts empty without losing it.
     static void init();
+
+    // Starts reading and parsing the document, and filling its records, on a thread of its own (start-up calls it
+    // before Qt's application object exists, so the work overlaps Qt's start). init() then takes the parsed
+    // document instead of reading the file, and the first screen takes the records (takeReadAheadRecords).
+    static void readAhead();
+    // The records filled on that thread from `document`, when it is loaded() and they were not taken yet (waits
+    // for them); otherwise none, and the caller fills its own. `error` is what filling them threw: `data` then
+    // holds what was read before the failure, as notebook::loadFrom leaves it.
+    struct ReadAheadRecords {
+        std::unique_ptr<NotebookData> data;
+        std::exception_ptr error;
+    };
+    static std::optional<ReadAheadRecords> takeReadAheadRecords(const notebook::Document& document);
+    // Waits for the read-ahead's thread and drops what was not taken (the first page did not need the records).
+    static void endReadAhead();
 
     static std::optional<QString> dataDir();
     static std::optional<QString> file();     // the document, or none when there is no data folder

@@ -2,8 +2,10 @@
 
 #include "core/notebook_pieces.h"
 
+#include <atomic>
+
 namespace {
-quint64 g_lastRevision = 0;
+std::atomic<quint64> g_lastRevision = 0; // records are also filled on the start-up read-ahead thread
 }
 
 void NotebookData::touch() {

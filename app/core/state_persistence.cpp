@@ -10,8 +10,19 @@ bool hasLoadedDocument() {
 }
 
 void loadInto(NotebookData& data) {
-    if (auto document = AppStorage::loaded())
-        notebook::loadFrom(data, *document);
+    const auto document = AppStorage::loaded();
+    if (!document)
+        return;
+    // Filled while the program started, when they were: the same records loadFrom gives, ready sooner.
+    if (auto ahead = AppStorage::takeReadAheadRecords(*document)) {
+        const bool english = data.isEnglish; // not a document member: the caller's
+        data = std::move(*ahead->data);
+        data.isEnglish = english;
+        if (ahead->error)
+            std::rethrow_exception(ahead->error);
+        return;
+    }
+    notebook::loadFrom(data, *document);
 }
 
 void keepDamagedCopy() {

@@ -7,7 +7,8 @@ struct NotebookData;
 // The screen state's link to the document file: what it reads at start and writes after each change.
 namespace state_persistence {
 bool hasLoadedDocument();
-// Fills the data from the loaded document; throws when the document holds wrong types.
+// Fills the data from the loaded document (the records filled ahead at start-up replace everything in it but
+// isEnglish); throws when the document holds wrong types.
 void loadInto(NotebookData& data);
 // Copies the unusable document aside and forgets it.
 void keepDamagedCopy();

@@ -44,6 +44,13 @@ TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
     : QWidget(parent), state_(new TarnwickScreenState(isEnglish, this)) {
     setObjectName(QStringLiteral("notebookScreen"));
     setLayoutDirection(Qt::LeftToRight); // the frame never mirrors
+    // The parts that show no records first: the records may still be filled on the start-up thread meanwhile.
+    header_ = new HeaderBar(this);
+    notebook_ = new NotebookBody(this);
+    spreads_ = new QStackedWidget;
+    tabs_ = new IndexTabsColumn(this);
+    menu_ = new SideMenu(this);
+
     state_->initState(TarnwickScreenState::FirstSave::AfterFirstFrame);
     QTimer::singleShot(kFirstFrameWaitMs, this, [this] {
         if (firstFramePending_)
@@ -51,9 +58,6 @@ TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
     });
     window_bridge::screenStarted(*state_);
 
-    header_ = new HeaderBar(this);
-    notebook_ = new NotebookBody(this);
-    spreads_ = new QStackedWidget;
     planner_ = new PlannerSpread(*state_);
     planner_->schedulePage()->setRightCornerRadius(NotebookBody::radius);
     wallet_ = new QWidget; // the wallet spread is hidden at start: built when first shown (ensureWalletSpread)
@@ -63,8 +67,6 @@ TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
     turnEffect_ = new PageTurnEffect(planner_);
     planner_->setGraphicsEffect(turnEffect_);
     connectReminders();
-    tabs_ = new IndexTabsColumn(this);
-    menu_ = new SideMenu(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

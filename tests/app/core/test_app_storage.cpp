@@ -1,5 +1,8 @@
 #include "core/app_storage.h"
 #include "core/clock.h"
+#include "core/state_persistence.h"
+
+#include "support/random_notebook.h"
 
 #include <nlohmann/json.hpp>
 
@@ -429,6 +432,75 @@ private slots:
         AppStorage::keepDamagedCopy();
         QVERIFY(!AppStorage::loaded());
         QCOMPARE(filesIn(m_dir).size(), 2);
+    }
+
+    // Reading ahead (start-up) gives the storage and the screen what reading at init gives: the same text, the
+    // same records, the same failure with the same records read before it, the same handling of an unusable file.
+    void readAheadGivesWhatReadingGives_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: no file
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("random notebook") << QByteArray::fromStdString(notebook::toJson(randomNotebook(11, 25))) + "\n"
+                                         << true;
+        QTest::newRow("large random notebook (read on several threads)")
+            << QByteArray::fromStdString(notebook::toJson(randomNotebook(12, 7500))) << true;
+        QTest::newRow("wrong type after the settings")
+            << QByteArray(R"({"settings":{"isEnglish":true,"paperTheme":2},"tasks":{"2026-1-2":[{"title":"a"}]},)"
+                          R"("accounts":[5]})")
+            << true;
+        QTest::newRow("not JSON") << QByteArray("{\"version\": 1, \"tasks\": {") << false;
+        QTest::newRow("no file") << QByteArray() << false;
+    }
+    void readAheadGivesWhatReadingGives() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, usable);
+        if (!content.isEmpty())
+            writeFile(m_file, content);
+        if (!content.isEmpty() && !usable)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Storage init failed: unusable document"));
+
+        AppStorage::readAhead();
+        AppStorage::reload();
+        QCOMPARE(filesIn(m_dir).size(), content.isEmpty() ? 0 : usable ? 1 : 2); // an unusable one set aside
+        QCOMPARE(AppStorage::loaded() != nullptr, usable);
+        if (!usable)
+            return;
+        QCOMPARE(QByteArray::fromStdString(*AppStorage::lastWritten()), content);
+
+        // The screen's load: records filled ahead (keeping the caller's language), then a load of its own.
+        const auto load = [](NotebookData& data) -> std::string {
+            data.isEnglish = true;
+            try {
+                state_persistence::loadInto(data);
+            } catch (const RecordTypeError& e) {
+                return e.what();
+            }
+            return "";
+        };
+        NotebookData ahead;
+        const std::string aheadError = load(ahead);
+        QVERIFY(!AppStorage::takeReadAheadRecords(*AppStorage::loaded())); // taken once
+        NotebookData read;
+        const std::string readError = load(read);
+        QCOMPARE(aheadError, readError);
+        QCOMPARE(ahead.isEnglish, true);
+        QCOMPARE(ahead.paperTheme, read.paperTheme);
+        QCOMPARE(notebook::toJson(ahead), notebook::toJson(read));
+    }
+
+    void readAheadRecordsGoWithTheirDocument() {
+        writeFile(m_file, QByteArray::fromStdString(notebook::toJson(randomNotebook(13, 5))));
+        AppStorage::readAhead();
+        AppStorage::reload();
+        const std::shared_ptr<const notebook::Document> first = AppStorage::loaded();
+        AppStorage::reload(); // read again: the records filled ahead were the old document's
+        QVERIFY(!AppStorage::takeReadAheadRecords(*first));
+        QVERIFY(!AppStorage::takeReadAheadRecords(*AppStorage::loaded()));
+
+        // Not taken by the first page: dropped when the start-up ends.
+        AppStorage::readAhead();
+        AppStorage::reload();
+        AppStorage::endReadAhead();
+        QVERIFY(!AppStorage::takeReadAheadRecords(*AppStorage::loaded()));
     }
 };
 
