@@ -2,10 +2,16 @@
 
 #include "platform/kept_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
 namespace notebook {
+namespace {
+// Up to this many runs of a text on file are read one by one; more are read as one stretch.
+constexpr std::size_t kRunsReadOneByOne = 16;
+} // namespace
 
 DocumentText::DocumentText(std::shared_ptr<const std::string> text) : text_(std::move(text)), size_(text_->size()) {}
 
@@ -53,11 +59,33 @@ void DocumentText::ensureWhole() const {
 void DocumentText::appendRuns(std::string& out, const std::vector<Run>& runs, std::string_view fresh) const {
     std::lock_guard lock(mutex_);
     ensureWhole();
+    // A text on file is read with one read of the stretch its runs cover when they are many (a change inside a
+    // long list leaves a run per piece: thousands of small reads, each checked against the file, cost more than
+    // reading the stretch once); a few runs are read one by one.
+    std::string stretch;
+    std::size_t stretchAt = 0;
+    std::string_view whole = text_ ? std::string_view(*text_) : std::string_view();
+    if (!text_) {
+        std::size_t fromFile = 0, lo = SIZE_MAX, hi = 0;
+        for (const Run& run : runs)
+            if (!run.fresh) {
+                ++fromFile;
+                lo = std::min(lo, run.at);
+                hi = std::max(hi, run.at + run.size);
+            }
+        if (fromFile > kRunsReadOneByOne) {
+            stretch.resize(hi - lo);
+            if (!file_->read(lo, hi - lo, stretch.data()))
+                throw std::runtime_error("the saved document changed on the disk since it was written");
+            stretchAt = lo;
+            whole = stretch;
+        }
+    }
     for (const Run& run : runs) {
         if (run.fresh) {
             out.append(fresh.substr(run.at, run.size));
-        } else if (text_) {
-            out.append(std::string_view(*text_).substr(run.at, run.size));
+        } else if (text_ || !stretch.empty()) {
+            out.append(whole.substr(run.at - stretchAt, run.size));
         } else {
             const std::size_t at = out.size();
             out.resize(at + run.size);

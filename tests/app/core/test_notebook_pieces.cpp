@@ -385,6 +385,55 @@ private slots:
         QCOMPARE(*third->text(), whole);
     }
 
+    // A text put together from runs of a text that lies on file, out of order and with gaps between them: read
+    // run by run when they are few, as one stretch when they are many; a file written into meanwhile is refused.
+    void runsOfATextOnFile_data() {
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("few") << 5 << false;
+        QTest::newRow("many") << 400 << false;
+        QTest::newRow("few, file changed") << 5 << true;
+        QTest::newRow("many, file changed") << 400 << true;
+    }
+    void runsOfATextOnFile() {
+        QFETCH(int, runs);
+        QFETCH(bool, changed);
+        QTemporaryDir dir;
+        std::string old;
+        for (int i = 0; i < 5000; ++i)
+            old += std::to_string(i * 7919 % 10007) + ',';
+        auto previous = std::make_shared<const notebook::DocumentText>(std::make_shared<const std::string>(old));
+        keepOnNewFile(*previous, dir);
+        QVERIFY(previous->built());
+
+        std::vector<notebook::DocumentText::Run> planned;
+        std::string fresh, expected;
+        for (int i = 0; i < runs; ++i) {
+            // Runs from the back of the old text towards its front, each a few bytes short of the next.
+            const std::size_t at = old.size() - std::size_t(i + 1) * (old.size() / std::size_t(runs + 1));
+            const std::size_t n = 9 + std::size_t(i % 5);
+            planned.push_back({at, n, false});
+            expected += old.substr(at, n);
+            const std::string mine = "<" + std::to_string(i) + ">";
+            planned.push_back({fresh.size(), mine.size(), true});
+            fresh += mine;
+            expected += mine;
+        }
+        notebook::DocumentText next(previous, planned, fresh, expected.size());
+
+        if (changed) {
+            QFile file(QDir(dir.path()).entryInfoList({"document-*.json"}).constFirst().filePath());
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("  ");
+            file.close();
+            QVERIFY(!next.readable());
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, next.text());
+            return;
+        }
+        QCOMPARE(*next.text(), expected);
+        QVERIFY(next.equals(expected));
+    }
+
     void emptyAndMovedNotebooks() {
         NotebookData data;
         QCOMPARE(*notebook::piecesOf(data).document(data), notebook::toJson(data));
