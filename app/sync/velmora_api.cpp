@@ -1,5 +1,6 @@
 #include "sync/velmora_api.h"
 
+#include "core/coroutine_wake.h"
 #include "sync/http_message.h"
 #include "sync/pin_check.h"
 
@@ -17,33 +18,6 @@
 #include <utility>
 
 namespace {
-
-// Wakes the waiting coroutine whenever something happens on the socket or a deadline passes. Many pokes may
-// come before the coroutine runs again; they fold into one resumption, posted to the event loop so that the
-// coroutine never runs inside the socket's own signal. Destroying the object drops a resumption not yet run.
-class Wake final : public QObject {
-public:
-    void poke() {
-        pending_ = true;
-        if (!waiting_)
-            return;
-        const auto handle = std::exchange(waiting_, {});
-        QMetaObject::invokeMethod(
-            this, [handle] { handle.resume(); }, Qt::QueuedConnection);
-    }
-
-    struct Awaiter {
-        Wake& wake;
-        bool await_ready() const noexcept { return wake.pending_; }
-        void await_suspend(std::coroutine_handle<> handle) noexcept { wake.waiting_ = handle; }
-        void await_resume() noexcept { wake.pending_ = false; }
-    };
-    Awaiter next() { return Awaiter{*this}; }
-
-private:
-    bool pending_ = false;
-    std::coroutine_handle<> waiting_;
-};
 
 std::string errorCodeOf(const Json& body) {
     const auto it = body.find("error");
@@ -123,7 +97,7 @@ QCoro::Task<Json> HttpVelmoraApi::call(QString method, QString path, std::option
     socket->setSslConfiguration(tls);
     socket->setPeerVerifyName(host);
 
-    Wake wake;
+    CoroutineWake wake;
     bool failed = false;
     QObject::connect(socket.get(), &QSslSocket::encrypted, &wake, [&wake] { wake.poke(); });
     QObject::connect(socket.get(), &QIODevice::readyRead, &wake, [&wake] { wake.poke(); });

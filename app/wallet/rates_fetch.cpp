@@ -1,10 +1,13 @@
 #include "wallet/rates_fetch.h"
 
+#include "core/coroutine_wake.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -15,6 +18,31 @@
 #include <memory>
 
 namespace wallet {
+
+namespace {
+
+// Whether a TCP connection to host:port opens before the deadline runs out (the connection is closed again).
+QCoro::Task<bool> serviceReachable(QString host, quint16 port, QTimer& deadline) {
+    QTcpSocket socket;
+    CoroutineWake wake;
+    bool expired = false;
+    QObject::connect(&socket, &QAbstractSocket::connected, &wake, [&wake] { wake.poke(); });
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &wake, [&wake] { wake.poke(); });
+    QObject::connect(&deadline, &QTimer::timeout, &wake, [&expired, &wake] {
+        expired = true;
+        wake.poke();
+    });
+    socket.connectToHost(host, port);
+    while (socket.state() != QAbstractSocket::ConnectedState) {
+        if (expired || !deadline.isActive() || socket.state() == QAbstractSocket::UnconnectedState)
+            co_return false;
+        co_await wake.next();
+    }
+    socket.abort();
+    co_return !expired; // connected, but perhaps only after the deadline passed
+}
+
+} // namespace
 
 std::optional<QHash<QString, double>> parseRatesResponse(const QByteArray& body) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -47,6 +75,19 @@ QCoro::Task<std::optional<QHash<QString, double>>> fetchUsdRates(QUrl base, Rate
     if (url.scheme() != QLatin1String("https") || !url.isValid())
         co_return std::nullopt;
 
+    // One deadline timer that moves through the phases: connect (+ TLS), waiting for the head, body pauses.
+    QTimer deadline;
+    deadline.setTimerType(Qt::PreciseTimer); // a limit: a coarse timer may fire up to 5 % early
+    deadline.setSingleShot(true);
+    deadline.start(limits.connectMs);
+
+    // The service is reached over plain TCP first, and only then asked over HTTPS: setting up TLS (OpenSSL's
+    // library, its ciphers and algorithms) costs the program a few megabytes for as long as it runs, which an
+    // offline refresh, the common case at start, then never pays. The probe's time counts against the connect
+    // limit.
+    if (!co_await serviceReachable(url.host(), quint16(url.port(443)), deadline))
+        co_return std::nullopt;
+
     // One client per fetch, dropped at the end, so nothing of a failed fetch lingers.
     auto manager = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(url);
@@ -54,10 +95,6 @@ QCoro::Task<std::optional<QHash<QString, double>>> fetchUsdRates(QUrl base, Rate
     request.setRawHeader("Accept", "application/json");
     QPointer<QNetworkReply> reply = manager->get(request);
 
-    // One deadline timer that moves through the phases: connect (+ TLS), waiting for the head, body pauses.
-    QTimer deadline;
-    deadline.setTimerType(Qt::PreciseTimer); // a limit: a coarse timer may fire up to 5 % early
-    deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, reply, [reply] {
         if (reply)
             reply->abort();
@@ -73,7 +110,6 @@ QCoro::Task<std::optional<QHash<QString, double>>> fetchUsdRates(QUrl base, Rate
         if (headSeen)
             deadline.start(limits.bodyIdleMs);
     });
-    deadline.start(limits.connectMs);
 
     if (!reply->isFinished())
         co_await reply.data();
