@@ -6,14 +6,19 @@
 #include "core/json_view.h"
 #include "core/records.h"
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace record_reader {
 
@@ -22,15 +27,36 @@ namespace record_reader {
                           kindName(found));
 }
 
+// The text of s (as QString::fromUtf8 reads it), in a block just large enough for its characters: fromUtf8
+// reserves one UTF-16 unit per byte, twice what an Arabic text needs, and the records keep their texts for as long
+// as the program runs. The text is decoded into a buffer of this thread that is used again, then copied into its
+// own block; a text of ASCII alone needs no such step.
 inline QString toQString(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    const auto size = qsizetype(s.size());
+    unsigned char high = 0;
+    for (const char c : s)
+        high |= static_cast<unsigned char>(c);
+    if (high < 0x80) // ASCII: as many characters as bytes
+        return QString::fromLatin1(s.data(), size);
+    thread_local std::vector<char16_t> decoded;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless); // drops a leading BOM, as fromUtf8 does
+    const qsizetype room = utf8.requiredSpace(size);
+    if (qsizetype(decoded.size()) < room)
+        decoded.resize(std::size_t(room));
+    auto* begin = reinterpret_cast<QChar*>(decoded.data());
+    const QChar* end = utf8.appendToBuffer(begin, QByteArrayView(s.data(), size));
+    return QString(begin, end - begin);
 }
 
-// A notebook repeats a few values in many places: the four priorities, the 24 hour rows, day keys, dates, account
-// names, currency symbols, transaction types. While a TextPool is open on a thread, those fields are read into one
-// shared text per distinct value (Qt's texts are copy-on-write, so changing one record never reaches another): a
-// ten-year notebook then holds a few thousand such texts instead of ~100,000, which saves memory and allocations.
-// Titles and ids, which rarely repeat, are read as they are.
+// A notebook repeats values in many places: the four priorities, the 24 hour rows, day keys, dates, account names,
+// currency symbols, transaction types, and titles (a weekly task, a monthly payment, a regular appointment). While
+// a TextPool is open on a thread, those fields are read into one shared text per distinct value (Qt's texts are
+// copy-on-write, so changing one record never reaches another): a notebook then holds one text per distinct value
+// instead of one per field, which saves memory and allocations. Ids, which never repeat, are read as they are.
+//
+// The pool keeps its keys and entries in memory of its own, in blocks of 1 MiB and more, which the allocator maps
+// apart from its heaps: nothing of the pool lies between the records read meanwhile, and when the pool closes all
+// of it goes back to the system, however many distinct texts it held.
 class TextPool {
 public:
     TextPool() : outer_(current()) { current() = this; }
@@ -46,18 +72,20 @@ public:
         const auto it = pool->texts_.find(s);
         if (it != pool->texts_.end())
             return it->second;
-        return pool->texts_.emplace(std::string(s), toQString(s)).first->second;
+        auto* key = static_cast<char*>(pool->memory_.allocate(s.size(), 1));
+        std::memcpy(key, s.data(), s.size());
+        return pool->texts_.emplace(std::string_view(key, s.size()), toQString(s)).first->second;
     }
 
 private:
     struct Hash {
-        using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     static TextPool*& current(); // this thread's open pool (records.cpp)
 
     TextPool* outer_;
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
+    std::pmr::monotonic_buffer_resource memory_{std::size_t(1) << 20};
+    std::pmr::unordered_map<std::string_view, QString, Hash> texts_{&memory_}; // keys in memory_
 };
 
 // Member slots filled in one pass over an object; a repeated key keeps its last value, as JSON readers do.
@@ -182,7 +210,7 @@ template <class V> std::unique_ptr<TaskItem> readTask(const V& json) {
         else if (k == "doneKey")
             doneKey = v;
     });
-    QString titleText = requiredText(title, "TaskItem", "title");
+    QString titleText = requiredSharedText(title, "TaskItem", "title");
     QString priorityText = requiredSharedText(priority, "TaskItem", "priority");
     TaskList inside;
     if (!isAbsentOrNull(subtasks)) {
@@ -217,7 +245,7 @@ template <class V> std::unique_ptr<AppointmentItem> readAppointment(const V& jso
             minute = v;
     });
     const char* r = "AppointmentItem";
-    QString titleText = requiredText(title, r, "title");
+    QString titleText = requiredSharedText(title, r, "title");
     QString slotText = requiredSharedText(hourSlot, r, "hourSlot");
     std::optional<QString> idText = optionalText(id, r, "id");
     return std::make_unique<AppointmentItem>(
@@ -279,7 +307,7 @@ template <class V> std::unique_ptr<WalletTransaction> readTransaction(const V& j
             toSymbol = v;
     });
     const char* r = "WalletTransaction";
-    QString titleText = requiredText(title, r, "title");
+    QString titleText = requiredSharedText(title, r, "title");
     QString typeText = requiredSharedText(type, r, "type");
     QString accountText = requiredSharedText(accountName, r, "accountName");
     QString symbolText = requiredSharedText(symbol, r, "symbol");
@@ -333,7 +361,7 @@ template <class V> std::unique_ptr<InstallmentPlan> readPlan(const V& json) {
     });
     const char* r = "InstallmentPlan";
     QString idText = requiredText(id, r, "id");
-    QString titleText = requiredText(title, r, "title");
+    QString titleText = requiredSharedText(title, r, "title");
     QString accountText = requiredSharedText(accountName, r, "accountName");
     const double total = requiredNumber(totalAmount, r, "totalAmount");
     if (!payments)

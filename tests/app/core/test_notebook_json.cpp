@@ -1,4 +1,5 @@
 #include "core/notebook_json.h"
+#include "core/record_reader.h"
 
 #include "support/random_notebook.h"
 
@@ -359,12 +360,12 @@ private slots:
         QCOMPARE(notebook::Document::parse(document.toStdString())->savedEnglish(), expected);
     }
 
-    // Values a notebook repeats (priorities, hour rows, day keys, dates, account names, symbols, types) are read
-    // into one shared text each, to keep a large notebook small in memory; an edit of one record stays in that
+    // Values a notebook repeats (priorities, hour rows, day keys, dates, account names, symbols, types, titles) are
+    // read into one shared text each, to keep a large notebook small in memory; an edit of one record stays in that
     // record, and the document reads back byte for byte.
     void repeatedValuesShareOneTextAndEditsStayApart() {
         NotebookData made;
-        for (const char* title : {"first", "second"}) {
+        for (const char* title : {"weekly review", "weekly review", "مراجعة أسبوعية"}) {
             made.tasks[QStringLiteral("2026-1-9")].push_back(
                 std::make_unique<TaskItem>(QString::fromUtf8(title), QStringLiteral("🔥")));
             made.appointments[QStringLiteral("2026-1-9")].push_back(
@@ -374,26 +375,98 @@ private slots:
                 QString::fromUtf8(title), QStringLiteral("Expense")));
         }
         const std::string text = notebook::toJson(made);
-        NotebookData data = loadText(text);
-        QCOMPARE(notebook::toJson(data), text);
+        for (const bool inParallel : {false, true}) {
+            NotebookData data;
+            notebook::loadFrom(data, *notebook::Document::parse(text),
+                               inParallel ? notebook::Reading::InParallel : notebook::Reading::InOrder);
+            QCOMPARE(notebook::toJson(data), text);
 
-        const TaskList& tasks = *data.tasks.find(QStringLiteral("2026-1-9"));
-        const AppointmentList& appointments = *data.appointments.find(QStringLiteral("2026-1-9"));
-        const auto& [tx1, tx2] = std::tie(*data.transactions[0], *data.transactions[1]);
-        QVERIFY(tasks[0]->priority.isSharedWith(tasks[1]->priority));
-        QVERIFY(appointments[0]->hourSlot.isSharedWith(appointments[1]->hourSlot));
-        QVERIFY(tx1.date.isSharedWith(tx2.date));
-        QVERIFY(tx1.accountName.isSharedWith(tx2.accountName));
-        QVERIFY(tx1.symbol.isSharedWith(tx2.symbol));
-        QVERIFY(tx1.type.isSharedWith(tx2.type));
-        QVERIFY(data.tasks.begin()->first.isSharedWith(data.appointments.begin()->first)); // the day key
-        QVERIFY(!tasks[0]->title.isSharedWith(tasks[1]->title));                           // titles as they are
+            const TaskList& tasks = *data.tasks.find(QStringLiteral("2026-1-9"));
+            const AppointmentList& appointments = *data.appointments.find(QStringLiteral("2026-1-9"));
+            const auto& [tx1, tx2, tx3] = std::tie(*data.transactions[0], *data.transactions[1], *data.transactions[2]);
+            QVERIFY(tasks[0]->priority.isSharedWith(tasks[1]->priority));
+            QVERIFY(appointments[0]->hourSlot.isSharedWith(appointments[1]->hourSlot));
+            QVERIFY(tx1.date.isSharedWith(tx2.date));
+            QVERIFY(tx1.accountName.isSharedWith(tx2.accountName));
+            QVERIFY(tx1.symbol.isSharedWith(tx2.symbol));
+            QVERIFY(tx1.type.isSharedWith(tx2.type));
+            QVERIFY(tasks[0]->title.isSharedWith(tasks[1]->title));
+            QVERIFY(appointments[0]->title.isSharedWith(appointments[1]->title));
+            QVERIFY(tx1.title.isSharedWith(tx2.title));
+            QVERIFY(!tx1.title.isSharedWith(tx3.title));
+            QVERIFY(!tasks[0]->id.isSharedWith(tasks[1]->id)); // ids as they are
+            if (!inParallel) // read on one thread, the tasks and appointments share their day key
+                QVERIFY(data.tasks.begin()->first.isSharedWith(data.appointments.begin()->first));
 
-        tasks[1]->priority[0] = QLatin1Char('x');
-        tx2.date.replace(0, 1, QStringLiteral("8"));
-        QCOMPARE(tasks[0]->priority, QStringLiteral("🔥"));
-        QCOMPARE(tx1.date, QStringLiteral("9/1/2026"));
-        QCOMPARE(tx2.date, QStringLiteral("8/1/2026"));
+            tasks[1]->priority[0] = QLatin1Char('x');
+            tasks[1]->title.append(QStringLiteral(" (moved)"));
+            tx2.date.replace(0, 1, QStringLiteral("8"));
+            QCOMPARE(tasks[0]->priority, QStringLiteral("🔥"));
+            QCOMPARE(tasks[0]->title, QStringLiteral("weekly review"));
+            QCOMPARE(appointments[1]->title, QStringLiteral("weekly review"));
+            QCOMPARE(tx1.date, QStringLiteral("9/1/2026"));
+            QCOMPARE(tx2.date, QStringLiteral("8/1/2026"));
+        }
+    }
+
+    // The records keep their texts as long as the program runs: a text read from the document holds no spare
+    // room, whatever its script (UTF-8 takes two or more bytes for most of these characters), through either
+    // reader, and reads back equal.
+    void readTextsHoldNoSpareRoom() {
+        const QStringList titles = {QStringLiteral("plain ascii"), QStringLiteral("شراء هدية عيد ميلاد"),
+                                    QStringLiteral("Mixed مختلط ✓ 🔥 text"), QString()};
+        NotebookData made;
+        for (const QString& title : titles) {
+            made.tasks[QStringLiteral("2026-1-9")].push_back(std::make_unique<TaskItem>(title, QStringLiteral("🔥")));
+            made.appointments[QStringLiteral("2026-1-9")].push_back(
+                std::make_unique<AppointmentItem>(title, QStringLiteral("09:00 AM"), 1));
+            made.transactions.push_back(
+                std::make_unique<WalletTransaction>(QStringLiteral("حساب"), 5.0, QStringLiteral("9/1/2026"), true,
+                                                    QStringLiteral("₪"), title, QStringLiteral("مصروف")));
+        }
+        const std::string text = notebook::toJson(made);
+        NotebookData viaNlohmann;
+        notebook::loadFrom(viaNlohmann, ordered_json::parse(text));
+        const NotebookData viaDocument = loadText(text);
+        for (const NotebookData* data : {&std::as_const(viaNlohmann), &viaDocument}) {
+            QCOMPARE(notebook::toJson(*data), text);
+            std::vector<const QString*> read;
+            for (const auto& task : *data->tasks.find(QStringLiteral("2026-1-9")))
+                read.insert(read.end(), {&task->title, &task->priority, &task->id});
+            for (const auto& appointment : *data->appointments.find(QStringLiteral("2026-1-9")))
+                read.insert(read.end(), {&appointment->title, &appointment->hourSlot, &appointment->id});
+            for (const auto& tx : data->transactions)
+                read.insert(read.end(), {&tx->title, &tx->accountName, &tx->symbol, &tx->type, &tx->date, &tx->id});
+            QCOMPARE(read.size(), std::size_t(titles.size() * 12));
+            for (const QString* each : read)
+                QVERIFY2(each->capacity() == each->size(), qPrintable(*each));
+        }
+    }
+
+    // The reader's own decoding gives what QString::fromUtf8 gives for any bytes, valid or not, without spare room.
+    void textDecodingMatchesQt_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("ascii") << QByteArray("t_1767950123456789_0");
+        QTest::newRow("arabic") << QByteArray("شراء هدية عيد ميلاد أحمد");
+        QTest::newRow("four-byte characters") << QByteArray("🔥 ⭐ 🚨 📌");
+        QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBF"
+                                                             "abc");
+        QTest::newRow("byte order mark inside") << QByteArray("a\xEF\xBB\xBF\xD8\xA8");
+        QTest::newRow("stray continuation bytes") << QByteArray("a\x80\xBF b");
+        QTest::newRow("cut at the end") << QByteArray("\xD8\xA8\xF0\x9F\x94");
+        QTest::newRow("overlong") << QByteArray("\xC0\xAF\xE0\x80\xAF");
+        QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80x");
+        QTest::newRow("beyond unicode") << QByteArray("\xF4\x90\x80\x80\xFF");
+        QTest::newRow("nul inside") << QByteArray("a\0\xD8\xA8", 4);
+    }
+
+    void textDecodingMatchesQt() {
+        QFETCH(QByteArray, bytes);
+        const QString read = record_reader::toQString(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        const QString expected = QString::fromUtf8(bytes);
+        QCOMPARE(read, expected);
+        QCOMPARE(read.capacity(), read.size());
     }
 
     void treeIsReleasedAfterLoadAndParsedAgainWhenNeeded() {
