@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 
 #include <future>
 
@@ -33,12 +34,30 @@ QImage readLogo() {
     return path.isEmpty() ? QImage() : QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// The decoding started ahead of the first frame (startLoading), until the first drawing takes it.
 std::shared_future<QImage>& loading() {
     static std::shared_future<QImage> future;
     return future;
 }
 
-QPixmap drawRounded(int size, qreal dpr) {
+// The sizes of the logos made so far: the window's logos are drawn together from one decoding of the file.
+QSet<int>& sizesInUse() {
+    static QSet<int> sizes;
+    return sizes;
+}
+
+// The image decoded ahead of time the first time, the file decoded again afterwards: the decoded picture (1 MiB)
+// is not kept, only the small rounded copies drawn from it.
+QImage takeDecoded() {
+    if (loading().valid()) {
+        QImage image = loading().get();
+        loading() = {};
+        return image;
+    }
+    return readLogo();
+}
+
+QPixmap drawRounded(const QImage& img, int size, qreal dpr) {
     QPixmap out(QSize(size, size) * dpr);
     out.setDevicePixelRatio(dpr);
     out.fill(Qt::transparent);
@@ -48,7 +67,6 @@ QPixmap drawRounded(int size, qreal dpr) {
     QPainterPath clip;
     clip.addRoundedRect(QRectF(0, 0, size, size), 0.22 * size, 0.22 * size);
     p.setClipPath(clip);
-    const QImage& img = ApprovedNotebookLogo::image();
     if (img.isNull()) {
         p.fillRect(QRectF(0, 0, size, size), palette::darkBrown);
         return out;
@@ -65,6 +83,7 @@ QPixmap drawRounded(int size, qreal dpr) {
 
 ApprovedNotebookLogo::ApprovedNotebookLogo(int size, QWidget* parent) : QWidget(parent), size_(size) {
     setFixedSize(size, size);
+    sizesInUse().insert(size);
 }
 
 void ApprovedNotebookLogo::startLoading() {
@@ -72,23 +91,24 @@ void ApprovedNotebookLogo::startLoading() {
         loading() = std::async(std::launch::async, readLogo).share();
 }
 
-const QImage& ApprovedNotebookLogo::image() {
-    static const QImage loaded = [] {
-        startLoading();
-        return loading().get();
-    }();
-    return loaded;
+QImage ApprovedNotebookLogo::image() {
+    return readLogo();
 }
 
 QPixmap ApprovedNotebookLogo::rounded(int size, qreal dpr) {
     // The header and the side menu repaint often: each size is drawn once (kept as images, which may outlive the
-    // application object at exit).
+    // application object at exit). A size not drawn yet is drawn with every other size in use at this pixel
+    // ratio, from one decoding of the file that is then let go.
     static QHash<QPair<int, qreal>, QImage> drawn;
     const QPair<int, qreal> key(size, dpr);
-    auto it = drawn.constFind(key);
-    if (it == drawn.constEnd())
-        it = drawn.insert(key, drawRounded(size, dpr).toImage());
-    return QPixmap::fromImage(*it);
+    if (!drawn.contains(key)) {
+        const QImage source = takeDecoded();
+        drawn.insert(key, drawRounded(source, size, dpr).toImage());
+        for (const int other : std::as_const(sizesInUse()))
+            if (!drawn.contains({other, dpr}))
+                drawn.insert({other, dpr}, drawRounded(source, other, dpr).toImage());
+    }
+    return QPixmap::fromImage(drawn.value(key));
 }
 
 void ApprovedNotebookLogo::paintEvent(QPaintEvent*) {

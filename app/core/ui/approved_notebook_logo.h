@@ -12,10 +12,12 @@ public:
     // Starts reading the image on a thread of its own (the file is large and its pixels take a while to decode),
     // so it is ready when the first frame is drawn. Call once the assets folder is known (AppContext).
     static void startLoading();
-    // The image, loaded once per run from the assets folder the engine context names (AppContext), else from
-    // "data/assets" beside the executable; empty if it is missing. Waits for startLoading's thread if needed.
-    static const QImage& image();
-    // The logo drawn square and rounded at the given size (device-independent pixels). Drawn once per size.
+    // The image, read from the assets folder the engine context names (AppContext), else from "data/assets"
+    // beside the executable; empty if it is missing. Decoded on each call: nothing keeps it.
+    static QImage image();
+    // The logo drawn square and rounded at the given size (device-independent pixels). Drawn once per size and
+    // pixel ratio, together with the sizes of the other logos made so far; the first drawing uses the image
+    // startLoading decoded, later ones decode the file again.
     static QPixmap rounded(int size, qreal devicePixelRatio = 1.0);
 
 protected:

@@ -191,6 +191,26 @@ private slots:
         QCOMPARE(logo.pixelColor(20, 3).alpha(), 255);  // just past the curve on the top edge
     }
 
+    // The decoded image is not kept: the sizes drawn with the first one (those of the logos made), and sizes
+    // drawn later from a new decoding, all show the picture and not the empty logo's fill, and a size drawn
+    // again is the same.
+    void logoSizesDrawnLaterShowThePicture() {
+        const QImage image = ApprovedNotebookLogo::image().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!image.isNull());
+        ApprovedNotebookLogo made(57);
+        for (const int size : {41, 57, 73, 41}) {
+            const QImage logo = ApprovedNotebookLogo::rounded(size).toImage().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(logo.size(), QSize(size, size));
+            const QImage expected = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QColor got = logo.pixelColor(size / 2, size / 2), want = expected.pixelColor(size / 2, size / 2);
+            QVERIFY2(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) +
+                             std::abs(got.blue() - want.blue()) <
+                         40,
+                     qPrintable(QStringLiteral("size %1: %2 against %3").arg(size).arg(got.name(), want.name())));
+        }
+        QCOMPARE(ApprovedNotebookLogo::rounded(57).toImage(), ApprovedNotebookLogo::rounded(57).toImage());
+    }
+
     void sideMenuEntries_data() {
         QTest::addColumn<bool>("english");
         QTest::addColumn<bool>("signedIn");
