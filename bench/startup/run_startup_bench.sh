@@ -8,6 +8,8 @@
 # refresh fails as offline). Reports the medians of RUNS rounds (default 9): start to first pixels, the window's
 # map to first pixels, and the host's resident memory 2 s after its first pixels; and the machine's load.
 # BENCH_DOCUMENT names another bench_document to write the notebooks with (to measure an older build).
+# BENCH_RATES_URL points the rate refresh elsewhere, e.g. at a loopback TLS server whose certificate fails, to
+# measure a start whose refresh reaches a service (its TLS set up) instead of finding it offline.
 set -euo pipefail
 build=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
 runs=${2:-9}
@@ -68,7 +70,7 @@ host() { # host NAME DOCUMENT: the host over a fresh profile holding that docume
     local dir
     dir=$(profile "$2")
     run "$1" env APPDATA="$dir/appdata" HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" \
-        XDG_DATA_HOME="$dir/appdata" VELMORA_RATES_URL=https://127.0.0.1:9 VELMORA_SYNC_URL=https://127.0.0.1:9 \
+        XDG_DATA_HOME="$dir/appdata" VELMORA_RATES_URL="${BENCH_RATES_URL:-https://127.0.0.1:9}" VELMORA_SYNC_URL=https://127.0.0.1:9 \
         VELMORA_UPDATE_MANIFEST_URL=https://127.0.0.1:9/version.json "$build/VelmoraAI"
 }
 
