@@ -1,4 +1,5 @@
 #include "first_frame_picture.h"
+#include "platform/picture_memory.h"
 
 #include <QCoreApplication>
 #include <QGraphicsEffect>
@@ -28,7 +29,7 @@ QImage firstFramePicture(QWidget& window) {
     QCoreApplication::sendPostedEvents();
 
     const qreal ratio = window.devicePixelRatioF();
-    QImage frame((QSizeF(window.size()) * ratio).toSize(), QImage::Format_RGB32);
+    QImage frame = pictureOnLargePages((QSizeF(window.size()) * ratio).toSize(), QImage::Format_RGB32);
     frame.setDevicePixelRatio(ratio);
     window.render(&frame);
     for (const QPointer<QGraphicsEffect>& effect : switchedOff)

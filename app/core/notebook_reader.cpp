@@ -5,6 +5,7 @@
 #include "core/json_view_nlohmann.h"
 #include "core/json_view_simdjson.h"
 #include "core/notebook_json.h"
+#include "platform/large_pages.h"
 
 namespace notebook {
 
@@ -14,8 +15,23 @@ struct Document::Tree {
 };
 
 namespace {
+// The parser's buffers for a text of this size, allocated before parsing (the parse then keeps them) so they can be
+// given large pages before the parse fills them: a document of megabytes otherwise faults in its index, tape and
+// strings 4 KiB at a time, which takes far longer than the parse itself. The buffers are the parser's own (public
+// members, marked private in its documentation); they are sized for the worst case, so only the part that documents
+// of this format fill (about half, half and three quarters of the text's size) is put in place at once, and the
+// rest gets large pages as touched, if ever.
+void allocateOnLargePages(simdjson::dom::parser& parser, std::size_t size) {
+    if (size < simdjson::dom::MINIMAL_DOCUMENT_CAPACITY || parser.allocate(size) || parser.doc.allocate(size))
+        return; // the parse allocates (or fails) as usual
+    platform::preferLargePages(parser.implementation->structural_indexes.get(), size * sizeof(uint32_t), size / 2);
+    platform::preferLargePages(parser.doc.tape.get(), size * sizeof(uint64_t), size / 2);
+    platform::preferLargePages(parser.doc.string_buf.get(), size * 5 / 3, size * 3 / 4);
+}
+
 simdjson::error_code parseInto(const std::string& text, Document::Tree& tree) {
     const bool padded = text.capacity() >= text.size() + simdjson::SIMDJSON_PADDING;
+    allocateOnLargePages(tree.parser, text.size());
     return tree.parser.parse(text.data(), text.size(), !padded).get(tree.root);
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/kept_file.h"
+#include "platform/large_pages.h"
 
 #include <QFile>
 
@@ -63,7 +64,9 @@ bool KeptFile::read(std::size_t at, std::size_t n, char* out) const {
 
 std::string KeptFile::readAll() const {
     std::string text;
-    text.reserve(size_ + 64); // room for a parser's look-ahead past the end
+    // Room for a parser's look-ahead past the end; a large text is put on large pages before it is written.
+    text.reserve(largeBlockSize(size_ + 64));
+    preferLargePages(text.data(), text.capacity(), size_);
     text.resize(size_);
     if (!read(0, size_, text.data()))
         throw std::runtime_error("cannot read " + path_.toStdString() + ": it changed while it was read");

@@ -1,0 +1,118 @@
+// Large pages for large buffers: asking for them never changes a byte of memory, inside the block or around it,
+// whatever the block's size and alignment; the sizes to allocate keep what the caller asked for; and the document's
+// text read through a kept file, which asks for them, is the file's bytes with the parser's room after them.
+
+#include "platform/kept_file.h"
+#include "platform/large_pages.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+
+unsigned char patternAt(std::size_t i) {
+    return static_cast<unsigned char>((i * 131) ^ (i >> 12));
+}
+
+} // namespace
+
+class TestLargePages : public QObject {
+    Q_OBJECT
+private slots:
+    void blockSizes_data() {
+        QTest::addColumn<qulonglong>("asked");
+        for (std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(4095), kMiB - 1, kMiB, 2 * kMiB - 128,
+                              2 * kMiB - 127, 2 * kMiB, std::size_t(8688430 + 64), 10 * kMiB})
+            QTest::addRow("%zu", n) << qulonglong(n);
+    }
+    void blockSizes() {
+        QFETCH(qulonglong, asked);
+        const std::size_t size = platform::largeBlockSize(asked);
+        QVERIFY(size >= asked);
+#if defined(__linux__)
+        if (asked < kMiB) {
+            QCOMPARE(size, std::size_t(asked)); // small blocks are not blown up
+        } else {
+            QCOMPARE((size + 128) % (2 * kMiB), std::size_t(0)); // whole large pages with the allocator's header
+            QVERIFY(size - asked < 2 * kMiB);
+        }
+#endif
+    }
+
+    // Blocks at every alignment, with a used part before, at and past their end: the memory around and inside
+    // keeps every byte, and stays writable.
+    void memoryKeepsItsBytes_data() {
+        QTest::addColumn<qulonglong>("offset");
+        QTest::addColumn<qulonglong>("size");
+        QTest::addColumn<qulonglong>("used");
+        QTest::newRow("empty") << 0ull << 0ull << 0ull;
+        QTest::newRow("less than a page") << 100ull << 3000ull << 3000ull;
+        QTest::newRow("inside one large page") << 4096ull << qulonglong(kMiB) << 0ull;
+        QTest::newRow("unaligned, nothing used") << 12345ull << qulonglong(7 * kMiB) << 0ull;
+        QTest::newRow("unaligned, part used") << 12345ull << qulonglong(7 * kMiB) << qulonglong(3 * kMiB + 7);
+        QTest::newRow("aligned, all used") << 0ull << qulonglong(6 * kMiB) << qulonglong(6 * kMiB);
+        QTest::newRow("used past the end") << 777ull << qulonglong(5 * kMiB) << qulonglong(9 * kMiB);
+    }
+    void memoryKeepsItsBytes() {
+        QFETCH(qulonglong, offset);
+        QFETCH(qulonglong, size);
+        QFETCH(qulonglong, used);
+        const std::size_t total = 12 * kMiB;
+        std::unique_ptr<unsigned char[]> memory(new unsigned char[total]);
+        // Only the first half written: the rest of the block is as the allocator gave it, and must become readable
+        // and writable like any memory.
+        for (std::size_t i = 0; i < total / 2; ++i)
+            memory[i] = patternAt(i);
+        unsigned char* block = memory.get() + offset;
+        if (used == 0)
+            platform::preferLargePages(block, size);
+        else
+            platform::preferLargePages(block, size, used);
+        for (std::size_t i = 0; i < total / 2; ++i)
+            if (memory[i] != patternAt(i))
+                QFAIL(qPrintable(QStringLiteral("byte %1 changed").arg(i)));
+        for (std::size_t i = 0; i < size; ++i)
+            block[i] = static_cast<unsigned char>(i);
+        for (std::size_t i = 0; i < size; ++i)
+            if (block[i] != static_cast<unsigned char>(i))
+                QFAIL(qPrintable(QStringLiteral("block byte %1 not kept").arg(i)));
+    }
+
+    // The kept file's text (read into a block on large pages) is the file's bytes, with room after them for the
+    // parser's look-ahead, at sizes on both sides of where large pages start.
+    void keptFileReadsTheWholeText_data() {
+        QTest::addColumn<qulonglong>("size");
+        for (std::size_t n : {std::size_t(0), std::size_t(5000), kMiB - 64, kMiB, 2 * kMiB - 128 - 64, 2 * kMiB - 64,
+                              std::size_t(8688430)})
+            QTest::addRow("%zu", n) << qulonglong(n);
+    }
+    void keptFileReadsTheWholeText() {
+        QFETCH(qulonglong, size);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("notebook_data.json"));
+        std::string bytes(size, '\0');
+        std::mt19937 random{unsigned(size)};
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+        const auto kept = platform::KeptFile::open(path);
+        if (!kept)
+            QSKIP("this system keeps no files open");
+        const std::string text = kept->readAll();
+        QVERIFY(text == bytes);
+        QVERIFY(text.capacity() >= text.size() + 64);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLargePages)
+#include "test_large_pages.moc"
