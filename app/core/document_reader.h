@@ -10,6 +10,8 @@
 #include <exception>
 #include <future>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace document_reader {
 
@@ -56,14 +58,17 @@ template <class V> void loadSettings(NotebookData& d, const V& s) {
 }
 
 template <class V, class List, class Read>
+void loadDay(OrderedMap<QString, List>& days, std::string_view day, const V& value, const char* name, Read& read) {
+    if (value.kind() != JsonKind::Array)
+        memberError(name, std::string(day).c_str(), "list", value.kind());
+    List list;
+    value.forEachElement([&](const V& e) { list.push_back(read(e)); });
+    days.insertOrAssign(record_reader::TextPool::text(day), std::move(list));
+}
+
+template <class V, class List, class Read>
 void loadDays(OrderedMap<QString, List>& days, const V& member, const char* name, Read read) {
-    member.forEachMember([&](std::string_view day, const V& value) {
-        if (value.kind() != JsonKind::Array)
-            memberError(name, std::string(day).c_str(), "list", value.kind());
-        List list;
-        value.forEachElement([&](const V& e) { list.push_back(read(e)); });
-        days.insertOrAssign(record_reader::TextPool::text(day), std::move(list));
-    });
+    member.forEachMember([&](std::string_view day, const V& value) { loadDay(days, day, value, name, read); });
 }
 
 template <class V> void loadRates(NotebookData& d, const V& rates) {
@@ -116,6 +121,81 @@ template <class Result> struct MemberRead {
     }
 };
 
+// A member's days or records listed, so that a part of them can be read on another thread.
+template <class V> std::vector<std::pair<std::string_view, V>> membersOf(const V& object) {
+    std::vector<std::pair<std::string_view, V>> members;
+    object.forEachMember([&](std::string_view k, const V& v) { members.emplace_back(k, v); });
+    return members;
+}
+template <class V> std::vector<V> elementsOf(const V& array) {
+    std::vector<V> elements;
+    array.forEachElement([&](const V& e) { elements.push_back(e); });
+    return elements;
+}
+
+// Below this many days or records a member is read on one thread: a thread costs more than reading them.
+constexpr std::size_t kHalvesFrom = 64;
+
+// Reads the n days or records of a member into `into` as read(part, from, to) reads those in [from, to): for a
+// large member, the second half on a thread of its own (with a text pool of its own) while this thread reads the
+// first, the second half then added by append(into, second). A failure in the first half ends the read there and
+// the second half is dropped; one in the second half keeps what that half read before it: the result and the
+// error are those of a read in order.
+template <class Part, class Read, class Append> void readInHalves(Part& into, std::size_t n, Read read, Append append) {
+    if (n < kHalvesFrom) {
+        read(into, 0, n);
+        return;
+    }
+    const std::size_t half = n / 2;
+    std::future<MemberRead<Part>> later = std::async(std::launch::async, [&] {
+        const record_reader::TextPool threadPool;
+        return MemberRead<Part>::run([&](Part& part) { read(part, half, n); });
+    });
+    struct Wait { // the other thread ends before what it reads goes, however this half ends
+        std::future<MemberRead<Part>>& later;
+        ~Wait() {
+            if (later.valid())
+                later.wait();
+        }
+    } wait{later};
+    read(into, 0, half);
+    MemberRead<Part> second = later.get();
+    append(into, second.value);
+    if (second.failure)
+        std::rethrow_exception(second.failure);
+}
+
+// The days of a member, in halves as above.
+template <class V, class List, class Read>
+void loadDaysInHalves(OrderedMap<QString, List>& days, const V& member, const char* name, Read read) {
+    const auto members = membersOf(member);
+    readInHalves(
+        days, members.size(),
+        [&](OrderedMap<QString, List>& part, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                loadDay(part, members[i].first, members[i].second, name, read);
+        },
+        [](OrderedMap<QString, List>& into, OrderedMap<QString, List>& second) {
+            for (auto& [day, list] : second)
+                into.insertOrAssign(day, std::move(list));
+        });
+}
+
+// The records of a list member, in halves as above.
+template <class V, class List, class Read> void appendAllInHalves(List& list, const V& member, Read read) {
+    const std::vector<V> elements = elementsOf(member);
+    readInHalves(
+        list, elements.size(),
+        [&](List& part, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                part.push_back(read(elements[i]));
+        },
+        [](List& into, List& second) {
+            for (auto& record : second)
+                into.push_back(std::move(record));
+        });
+}
+
 struct WalletLists {
     AccountList accounts;
     TransactionList transactions;
@@ -126,8 +206,9 @@ struct WalletLists {
 // Reads the document into d, member by member in the order of meaning: settings, tasks, appointments, rates,
 // savings, accounts, transactions, installments. A wrong type inside a member throws and ends the load, leaving
 // what was read before (the failing member up to the failing record). In parallel, the tasks, the appointments and
-// the wallet lists are read at once on three threads and put into d in that same order, up to the first failure:
-// the result, and the error, are the same as read one after the other.
+// the wallet lists are read at once on three threads, and the tasks' days, the appointments' days and the
+// transactions each in two halves on threads of their own; all is put into d in that same order, up to the first
+// failure: the result, and the error, are the same as read one after the other.
 template <class V> void loadDocument(NotebookData& d, const V& root, bool inParallel = false) {
     if (root.kind() != JsonKind::Object)
         return;
@@ -159,8 +240,13 @@ template <class V> void loadDocument(NotebookData& d, const V& root, bool inPara
         std::optional<record_reader::TextPool> threadPool; // a thread of its own has a pool of its own
         if (inParallel)
             threadPool.emplace();
-        if (is(appointments, JsonKind::Object))
-            loadDays(days, *appointments, "appointments", [](const V& e) { return record_reader::readAppointment(e); });
+        if (!is(appointments, JsonKind::Object))
+            return;
+        auto read = [](const V& e) { return record_reader::readAppointment(e); };
+        if (inParallel)
+            loadDaysInHalves(days, *appointments, "appointments", read);
+        else
+            loadDays(days, *appointments, "appointments", read);
     };
     auto readWallet = [&](WalletLists& lists) {
         std::optional<record_reader::TextPool> threadPool;
@@ -169,8 +255,13 @@ template <class V> void loadDocument(NotebookData& d, const V& root, bool inPara
         if (is(accounts, JsonKind::Array))
             appendAll(lists.accounts, *accounts, [](const V& e) { return record_reader::readAccount(e); });
         ++lists.done;
-        if (is(transactions, JsonKind::Array))
-            appendAll(lists.transactions, *transactions, [](const V& e) { return record_reader::readTransaction(e); });
+        if (is(transactions, JsonKind::Array)) {
+            auto read = [](const V& e) { return record_reader::readTransaction(e); };
+            if (inParallel)
+                appendAllInHalves(lists.transactions, *transactions, read);
+            else
+                appendAll(lists.transactions, *transactions, read);
+        }
         ++lists.done;
         if (is(installments, JsonKind::Array))
             appendAll(lists.installments, *installments, [](const V& e) { return record_reader::readPlan(e); });
@@ -196,8 +287,13 @@ template <class V> void loadDocument(NotebookData& d, const V& root, bool inPara
         }
     } join{appointmentsLater, walletLater};
 
-    if (is(tasks, JsonKind::Object))
-        loadDays(d.tasks, *tasks, "tasks", [](const V& e) { return record_reader::readTask(e); });
+    if (is(tasks, JsonKind::Object)) {
+        auto read = [](const V& e) { return record_reader::readTask(e); };
+        if (inParallel)
+            loadDaysInHalves(d.tasks, *tasks, "tasks", read);
+        else
+            loadDays(d.tasks, *tasks, "tasks", read);
+    }
 
     AppointmentsRead appointmentsRead = inParallel ? appointmentsLater.get() : AppointmentsRead::run(readAppointments);
     for (auto& [day, list] : appointmentsRead.value)

@@ -193,33 +193,56 @@ private slots:
 
     // A large document is read on several threads; what it loads, and how it fails, is what reading it in order
     // gives (here also by the nlohmann reader): a wrong type in the middle of any member keeps everything read
-    // before it and nothing after.
+    // before it and nothing after. The long lists (tasks' and appointments' days, transactions) are read in two
+    // halves at once: a fault in the first half, at the start of the second, in the second, and in both.
     void largeDocumentsReadInParallelAsInOrder_data() {
         QTest::addColumn<QString>("member");
-        for (const char* member : {"", "tasks", "appointments", "rates", "accounts", "transactions", "installments"})
-            QTest::newRow(*member ? member : "no fault") << QString(member);
+        QTest::addColumn<QList<double>>("where");
+        QTest::newRow("no fault") << QString() << QList<double>{};
+        for (const char* member : {"rates", "accounts", "installments"})
+            QTest::newRow(member) << QString(member) << QList<double>{0.5};
+        for (const char* member : {"tasks", "appointments", "transactions"}) {
+            QTest::addRow("%s, first half", member) << QString(member) << QList<double>{0.25};
+            QTest::addRow("%s, second half starts", member) << QString(member) << QList<double>{0.5};
+            QTest::addRow("%s, second half", member) << QString(member) << QList<double>{0.75};
+            QTest::addRow("%s, both halves", member) << QString(member) << QList<double>{0.75, 0.25};
+        }
     }
     void largeDocumentsReadInParallelAsInOrder() {
         QFETCH(QString, member);
-        ordered_json document = notebook::toJsonObject(randomNotebook(7, 300));
-        auto middle = [](ordered_json& list) -> ordered_json& { return list[list.size() / 2]; };
-        auto middleDay = [&](ordered_json& days) -> ordered_json& {
-            auto it = days.begin();
-            std::advance(it, days.size() / 2);
-            return middle(it.value());
+        QFETCH(QList<double>, where);
+        // The first random notebook from seed 7 on with enough days and records that each list is read in halves.
+        ordered_json document;
+        for (std::uint32_t seed = 7;; ++seed) {
+            document = notebook::toJsonObject(randomNotebook(seed, 1000));
+            if (document["tasks"].size() >= 128 && document["appointments"].size() >= 128 &&
+                document["transactions"].size() >= 128)
+                break;
+        }
+        auto at = [](ordered_json& list, double fraction) -> ordered_json& {
+            return list[std::size_t(double(list.size()) * fraction)];
         };
-        if (member == "tasks")
-            middleDay(document["tasks"])["title"] = 5;
-        else if (member == "appointments")
-            middleDay(document["appointments"])["hourSlot"] = true;
-        else if (member == "rates")
-            document["rates"]["updated"] = 5;
-        else if (member == "accounts")
-            middle(document["accounts"])["balance"] = "x";
-        else if (member == "transactions")
-            middle(document["transactions"])["amount"] = "x";
-        else if (member == "installments")
-            middle(document["installments"])["payments"] = 5;
+        auto dayAt = [&](ordered_json& days, double fraction) -> ordered_json& {
+            auto it = days.begin();
+            std::advance(it, std::ptrdiff_t(double(days.size()) * fraction));
+            while (it.value().empty()) // a day with a record to spoil
+                ++it;
+            return at(it.value(), 0.5);
+        };
+        for (const double fraction : where) {
+            if (member == "tasks")
+                dayAt(document["tasks"], fraction)["title"] = 5;
+            else if (member == "appointments")
+                dayAt(document["appointments"], fraction)["hourSlot"] = true;
+            else if (member == "rates")
+                document["rates"]["updated"] = 5;
+            else if (member == "accounts")
+                at(document["accounts"], fraction)["balance"] = "x";
+            else if (member == "transactions")
+                at(document["transactions"], fraction)["amount"] = "x";
+            else if (member == "installments")
+                at(document["installments"], fraction)["payments"] = 5;
+        }
         const std::string text = document.dump(1);
 
         auto load = [](auto read) {
