@@ -1,5 +1,7 @@
 #include "updates/timed_get.h"
 
+#include "core/tcp_probe.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -8,6 +10,7 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace updates {
@@ -47,6 +50,20 @@ int statusOf(const QNetworkReply& reply) {
 QCoro::Task<std::optional<FetchedBody>> fetchBody(QUrl url, RequestLimits limits, qint64 maxBytes) {
     if (url.scheme() != QLatin1String("https") || !url.isValid())
         co_return std::nullopt;
+    // The server is reached over plain TCP first and only then asked over HTTPS, so a check made offline never
+    // sets up TLS (core/tcp_probe.h). The probe's time counts against the connect limit.
+    QTimer connecting;
+    connecting.setTimerType(Qt::PreciseTimer);
+    connecting.setSingleShot(true);
+    if (limits.connectMs > 0)
+        connecting.start(limits.connectMs);
+    if (!co_await tcpReachable(url.host(), quint16(url.port(443)), connecting))
+        co_return std::nullopt;
+    if (limits.connectMs > 0) {
+        if (!connecting.isActive())
+            co_return std::nullopt;
+        limits.connectMs = std::max(1, connecting.remainingTime());
+    }
     // One client per request, dropped at the end, so nothing of a failed request lingers.
     auto manager = std::make_unique<QNetworkAccessManager>();
     QPointer<QNetworkReply> reply = startGet(*manager, url, limits);

@@ -1,13 +1,12 @@
 #include "wallet/rates_fetch.h"
 
-#include "core/coroutine_wake.h"
+#include "core/tcp_probe.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -18,31 +17,6 @@
 #include <memory>
 
 namespace wallet {
-
-namespace {
-
-// Whether a TCP connection to host:port opens before the deadline runs out (the connection is closed again).
-QCoro::Task<bool> serviceReachable(QString host, quint16 port, QTimer& deadline) {
-    QTcpSocket socket;
-    CoroutineWake wake;
-    bool expired = false;
-    QObject::connect(&socket, &QAbstractSocket::connected, &wake, [&wake] { wake.poke(); });
-    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &wake, [&wake] { wake.poke(); });
-    QObject::connect(&deadline, &QTimer::timeout, &wake, [&expired, &wake] {
-        expired = true;
-        wake.poke();
-    });
-    socket.connectToHost(host, port);
-    while (socket.state() != QAbstractSocket::ConnectedState) {
-        if (expired || !deadline.isActive() || socket.state() == QAbstractSocket::UnconnectedState)
-            co_return false;
-        co_await wake.next();
-    }
-    socket.abort();
-    co_return !expired; // connected, but perhaps only after the deadline passed
-}
-
-} // namespace
 
 std::optional<QHash<QString, double>> parseRatesResponse(const QByteArray& body) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -81,11 +55,9 @@ QCoro::Task<std::optional<QHash<QString, double>>> fetchUsdRates(QUrl base, Rate
     deadline.setSingleShot(true);
     deadline.start(limits.connectMs);
 
-    // The service is reached over plain TCP first, and only then asked over HTTPS: setting up TLS (OpenSSL's
-    // library, its ciphers and algorithms) costs the program a few megabytes for as long as it runs, which an
-    // offline refresh, the common case at start, then never pays. The probe's time counts against the connect
-    // limit.
-    if (!co_await serviceReachable(url.host(), quint16(url.port(443)), deadline))
+    // The service is reached over plain TCP first and only then asked over HTTPS, so an offline refresh never
+    // sets up TLS (core/tcp_probe.h). The probe's time counts against the connect limit.
+    if (!co_await tcpReachable(url.host(), quint16(url.port(443)), deadline) || !deadline.isActive())
         co_return std::nullopt;
 
     // One client per fetch, dropped at the end, so nothing of a failed fetch lingers.
