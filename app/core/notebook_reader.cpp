@@ -20,9 +20,11 @@ namespace {
 // strings 4 KiB at a time, which takes far longer than the parse itself. The buffers are the parser's own (public
 // members, marked private in its documentation); they are sized for the worst case, so only the part that documents
 // of this format fill (about half, half and three quarters of the text's size) is put in place at once, and the
-// rest gets large pages as touched, if ever.
+// rest gets large pages as touched, if ever. A text under 2 MiB fills less than a large page of each buffer, which
+// would then be put in place mostly unused: its buffers keep ordinary pages.
 void allocateOnLargePages(simdjson::dom::parser& parser, std::size_t size) {
-    if (size < simdjson::dom::MINIMAL_DOCUMENT_CAPACITY || parser.allocate(size) || parser.doc.allocate(size))
+    constexpr std::size_t kLargeTextFrom = std::size_t(2) << 20;
+    if (size < kLargeTextFrom || parser.allocate(size) || parser.doc.allocate(size))
         return; // the parse allocates (or fails) as usual
     platform::preferLargePages(parser.implementation->structural_indexes.get(), size * sizeof(uint32_t), size / 2);
     platform::preferLargePages(parser.doc.tape.get(), size * sizeof(uint64_t), size / 2);

@@ -492,6 +492,29 @@ private slots:
         QCOMPARE(read.capacity(), read.size());
     }
 
+    // A document of megabytes is parsed into buffers allocated ahead of the parse (on large pages): it reads as the
+    // nlohmann reader reads it, with and without room after the text for the parser's look-ahead.
+    void documentsOfMegabytesReadAsNlohmannDoes() {
+        ordered_json document;
+        std::string text;
+        for (int scale = 2000; text.size() < (std::size_t(5) << 19); scale *= 2) { // 2.5 MiB at least
+            document = notebook::toJsonObject(randomNotebook(11, scale));
+            text = document.dump(1);
+        }
+        NotebookData viaNlohmann;
+        notebook::loadFrom(viaNlohmann, document);
+        const std::string expected = notebook::toJson(viaNlohmann);
+        std::string roomy = text;
+        roomy.reserve(text.size() + 4096);
+        const std::string exact(text.data(), text.size());
+        for (const std::string* source : {&std::as_const(roomy), &exact}) {
+            NotebookData data;
+            notebook::loadFrom(data, *notebook::Document::parse(*source));
+            const std::string read = notebook::toJson(data);
+            QVERIFY2(read == expected, firstDifference(read, expected).constData());
+        }
+    }
+
     void treeIsReleasedAfterLoadAndParsedAgainWhenNeeded() {
         const auto doc = notebook::Document::parse(std::string(R"({"accounts":[{"id":"a","name":"n","balance":1}]})"));
         NotebookData first, second;
