@@ -9,7 +9,9 @@
 #include "core/screen_state.h"
 #include "core/ui/paper_dialog.h"
 #include "core/ui/shared_dialogs.h"
+#include "planner/ui/mini_calendar.h"
 #include "planner/ui/schedule_dialogs.h"
+#include "planner/ui/schedule_page.h"
 #include "planner/ui/tasks_dialogs.h"
 #include "shell/ui/app_root.h"
 #include "shell/ui/settings_dialog.h"
@@ -31,6 +33,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -454,8 +457,24 @@ private slots:
             s.data().appointments[QStringLiteral("2026-5-12")].push_back(
                 std::make_unique<AppointmentItem>(QStringLiteral("Dentist"), QStringLiteral("09:00 AM"), 1));
         });
-        const QStringList faults = spreadFaults(s.screen->currentSpread(), QStringLiteral("planner"));
+        QWidget* spread = s.screen->currentSpread();
+        const QStringList faults = spreadFaults(spread, QStringLiteral("planner"));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+        // The schedule's title ends before the month calendar pinned over the page's corner.
+        const QLabel* title = spread->findChild<SchedulePage*>()->title();
+        const auto* calendar = spread->findChild<MiniCalendar*>();
+        const QRect label(title->mapTo(spread, QPoint()), title->size());
+        const int advance = QFontMetrics(title->font()).horizontalAdvance(title->text());
+        const QRect text = english ? QRect(label.left(), label.top(), advance, label.height())
+                                   : QRect(label.right() - advance, label.top(), advance, label.height());
+        const QRect card =
+            QRect(calendar->mapTo(spread, QPoint()), calendar->size())
+                .adjusted(MiniCalendar::shadowRoom, MiniCalendar::clipRoom, -MiniCalendar::shadowRoom, 0);
+        QVERIFY2(!text.intersects(card), qPrintable(QStringLiteral("title %1 under the calendar").arg(title->text())));
+        // Shown whole at every size we support (drawn smaller where the page is narrow).
+        QCOMPARE(title->text(),
+                 english ? QStringLiteral("Appointments & Schedule") : QStringLiteral("المواعيد والجدول الزمني"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "planner/ui/day_navigation_row.h"
 #include "planner/ui/mini_calendar.h"
 #include "planner/ui/planner_pages.h"
+#include "planner/ui/schedule_page.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -103,6 +104,10 @@ void PlannerSpread::placeCalendar() {
     const int x = state_.isEnglish() ? schedulePage_->width() - calendarSide - MiniCalendar::cardWidth : calendarSide;
     calendar_->move(x - MiniCalendar::shadowRoom, calendarTop - MiniCalendar::clipRoom);
     calendar_->raise();
+    if (auto* page = schedulePage_->findChild<SchedulePage*>()) {
+        const QRect card(x, calendarTop, MiniCalendar::cardWidth, calendar_->height());
+        page->keepTitleClearOf(card.translated(-page->mapTo(schedulePage_, QPoint())));
+    }
 }
 
 bool PlannerSpread::eventFilter(QObject* watched, QEvent* event) {

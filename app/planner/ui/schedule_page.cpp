@@ -14,6 +14,7 @@
 #include "planner/ui/schedule_hour_list.h"
 #include "planner/ui/schedule_quick_bar.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -25,6 +26,9 @@
 namespace {
 // The first ruled line of the page is at 96 and rows are 36 high, so the hour list begins 60 from the top.
 constexpr int listTop = 96 - HourListView::rowHeight;
+constexpr int titleSize = 21;
+constexpr int smallestTitleSize = 15;
+constexpr int titleGap = 8; // between the title's text and a card over the page
 } // namespace
 
 struct BookingRequest {
@@ -46,7 +50,9 @@ SchedulePage::SchedulePage(TarnwickScreenState& state, QWidget* dayNavigationRow
     headLayout->setContentsMargins(0, 2, 0, 2);
     headLayout->setSpacing(0);
     title_->setObjectName(QStringLiteral("scheduleTitle"));
-    title_->setFont(sizedFont(title_->font(), 21, QFont::Bold));
+    title_->setFont(sizedFont(title_->font(), titleSize, QFont::Bold));
+    // The title takes the width it is given (fitTitle makes its text fit), never more.
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     headLayout->addWidget(title_);
     if (dayNavigationRow) {
         dayNavigationRow->setParent(head);
@@ -122,9 +128,10 @@ void SchedulePage::refresh() {
     const bool look = change.everything || drawnTheme_ != state_.data().paperTheme || drawnEnglish_ != int(english);
     if (look) {
         setLayoutDirection(state_.dir());
-        title_->setText(state_.t(QStringLiteral("المواعيد والجدول الزمني"), QStringLiteral("Appointments & Schedule")));
+        titleText_ = state_.t(QStringLiteral("المواعيد والجدول الزمني"), QStringLiteral("Appointments & Schedule"));
         title_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.ink.name()));
         title_->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
+        fitTitle();
         drawnTheme_ = state_.data().paperTheme;
         drawnEnglish_ = int(english);
     }
@@ -157,6 +164,44 @@ void SchedulePage::refresh() {
     }
     if (bar_->field()->text() != state_.apptInput)
         bar_->field()->setText(state_.apptInput);
+}
+
+void SchedulePage::keepTitleClearOf(const QRect& covered) {
+    if (covered == covered_)
+        return;
+    covered_ = covered;
+    fitTitle();
+}
+
+void SchedulePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitTitle();
+}
+
+void SchedulePage::fitTitle() {
+    // The room runs from the title's leading edge to the covering card, or to the page's margin when the card
+    // lies elsewhere.
+    // Measured from the page's own margins: the title's row may not be laid out yet when the page is resized.
+    const QMargins margins = layout()->contentsMargins();
+    const QRect label(margins.left(), 0, width() - margins.left() - margins.right(), listTop / 2);
+    int room = label.width();
+    if (covered_.isValid() && covered_.top() < label.bottom() && covered_.bottom() > label.top()) {
+        if (layoutDirection() == Qt::RightToLeft)
+            room = std::min(room, label.right() - covered_.right() - titleGap);
+        else
+            room = std::min(room, covered_.left() - label.left() - titleGap);
+    }
+    room = std::max(room, 0);
+    int size = titleSize;
+    QFont font = sizedFont(title_->font(), size, QFont::Bold);
+    while (size > smallestTitleSize && QFontMetrics(font).horizontalAdvance(titleText_) > room)
+        font = sizedFont(font, --size, QFont::Bold);
+    const QString shown = QFontMetrics(font).elidedText(titleText_, Qt::ElideRight, room);
+    if (title_->font() != font)
+        title_->setFont(font);
+    if (title_->text() != shown)
+        title_->setText(shown);
+    title_->setToolTip(shown == titleText_ ? QString() : titleText_);
 }
 
 void SchedulePage::scrollHoursTo7() {

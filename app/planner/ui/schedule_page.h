@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +22,11 @@ public:
     HourListView* hours() const { return hours_; }
     QScrollArea* scrollArea() const { return scroll_; }
     QuickAppointmentBar* bar() const { return bar_; }
+    QLabel* title() const { return title_; }
+
+    // The part of the page a card lies over (the month calendar, in this page's coordinates): the title keeps
+    // clear of it, drawn smaller and then shortened when the page is too narrow for it at its full size.
+    void keepTitleClearOf(const QRect& covered);
 
     // Books the text of the quick bar; asks first when the time is taken. Nothing is booked and the text stays
     // when that question is cancelled.
@@ -31,8 +37,12 @@ signals:
     void planRequested(const QString& planId);
     void paymentPaidRequested(const QString& planId, int paymentIndex, bool paid);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
+    void fitTitle();
     void scrollHoursTo7();
     void onRow(int row);
     void onChip(int row, int index, const QPoint& globalPos);
@@ -43,6 +53,8 @@ private:
     QScrollArea* scroll_;
     HourListView* hours_;
     QuickAppointmentBar* bar_;
+    QString titleText_;
+    QRect covered_;
     // What the page was last drawn with: each part is redrawn only when what it shows changed.
     int drawnTheme_ = -1;
     int drawnEnglish_ = -1;
