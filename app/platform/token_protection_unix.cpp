@@ -6,14 +6,13 @@
 
 #include "platform/token_protection.h"
 
+#include "platform/crypto_library.h"
+
 #include <QByteArray>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -49,7 +48,7 @@ bool readKey(const QByteArray& path, QByteArray& key) {
 }
 
 // The user's key, made on first use. None when it can neither be read nor made (or is not private).
-std::optional<QByteArray> userKey(bool create) {
+std::optional<QByteArray> userKey(const platform::CryptoLibrary& crypto, bool create) {
     const QString folder = keyFolder();
     const QByteArray path = QFile::encodeName(folder + QStringLiteral("/token.key"));
     QByteArray key;
@@ -60,7 +59,7 @@ std::optional<QByteArray> userKey(bool create) {
     QDir().mkpath(folder);
     ::chmod(QFile::encodeName(folder).constData(), 0700);
     key.resize(kKeyBytes);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes) != 1)
+    if (crypto.RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes) != 1)
         return std::nullopt;
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -79,8 +78,12 @@ std::optional<QByteArray> userKey(bool create) {
 }
 
 struct CipherCtx {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
+    explicit CipherCtx(const platform::CryptoLibrary& crypto) : crypto(crypto), ctx(crypto.EVP_CIPHER_CTX_new()) {}
+    ~CipherCtx() { crypto.EVP_CIPHER_CTX_free(ctx); }
+    CipherCtx(const CipherCtx&) = delete;
+    CipherCtx& operator=(const CipherCtx&) = delete;
+    const platform::CryptoLibrary& crypto;
+    EVP_CIPHER_CTX* ctx;
 };
 
 auto* u8(QByteArray& b) {
@@ -93,28 +96,31 @@ auto* cu8(const QByteArray& b) {
 } // namespace
 
 std::optional<QString> protect(const QString& token) {
-    const auto key = userKey(true);
+    const platform::CryptoLibrary* crypto = platform::cryptoLibrary();
+    if (!crypto)
+        return std::nullopt;
+    const auto key = userKey(*crypto, true);
     if (!key)
         return std::nullopt;
     const QByteArray plain = token.toUtf8();
     QByteArray nonce(kNonceBytes, '\0');
-    if (RAND_bytes(u8(nonce), kNonceBytes) != 1)
+    if (crypto->RAND_bytes(u8(nonce), kNonceBytes) != 1)
         return std::nullopt;
-    CipherCtx c;
+    CipherCtx c(*crypto);
     QByteArray out(plain.size() + kTagBytes, '\0');
     int len = 0;
     int total = 0;
-    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
-        EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, cu8(*key), cu8(nonce)) != 1 ||
-        EVP_EncryptUpdate(c.ctx, nullptr, &len, cu8(kAad), int(kAad.size())) != 1 ||
-        EVP_EncryptUpdate(c.ctx, u8(out), &len, cu8(plain), int(plain.size())) != 1)
+    if (!c.ctx || crypto->EVP_EncryptInit_ex(c.ctx, crypto->EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        crypto->EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+        crypto->EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, cu8(*key), cu8(nonce)) != 1 ||
+        crypto->EVP_EncryptUpdate(c.ctx, nullptr, &len, cu8(kAad), int(kAad.size())) != 1 ||
+        crypto->EVP_EncryptUpdate(c.ctx, u8(out), &len, cu8(plain), int(plain.size())) != 1)
         return std::nullopt;
     total = len;
-    if (EVP_EncryptFinal_ex(c.ctx, u8(out) + total, &len) != 1)
+    if (crypto->EVP_EncryptFinal_ex(c.ctx, u8(out) + total, &len) != 1)
         return std::nullopt;
     total += len;
-    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, u8(out) + total) != 1)
+    if (crypto->EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, u8(out) + total) != 1)
         return std::nullopt;
     out.truncate(total + kTagBytes);
     return QString::fromLatin1(kPrefix + (nonce + out).toBase64());
@@ -128,25 +134,28 @@ std::optional<QString> unprotect(const QString& stored) {
         QByteArray::fromBase64Encoding(text.mid(kPrefix.size()), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || (*decoded).size() < kNonceBytes + kTagBytes)
         return std::nullopt;
-    const auto key = userKey(false);
+    const platform::CryptoLibrary* crypto = platform::cryptoLibrary();
+    if (!crypto)
+        return std::nullopt;
+    const auto key = userKey(*crypto, false);
     if (!key)
         return std::nullopt;
     const QByteArray nonce = (*decoded).left(kNonceBytes);
     const QByteArray cipher = (*decoded).mid(kNonceBytes, (*decoded).size() - kNonceBytes - kTagBytes);
     QByteArray tag = (*decoded).right(kTagBytes);
     QByteArray plain(cipher.size() + 1, '\0');
-    CipherCtx c;
+    CipherCtx c(*crypto);
     int len = 0;
     int total = 0;
-    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
-        EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, cu8(*key), cu8(nonce)) != 1 ||
-        EVP_DecryptUpdate(c.ctx, nullptr, &len, cu8(kAad), int(kAad.size())) != 1 ||
-        EVP_DecryptUpdate(c.ctx, u8(plain), &len, cu8(cipher), int(cipher.size())) != 1)
+    if (!c.ctx || crypto->EVP_DecryptInit_ex(c.ctx, crypto->EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        crypto->EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+        crypto->EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, cu8(*key), cu8(nonce)) != 1 ||
+        crypto->EVP_DecryptUpdate(c.ctx, nullptr, &len, cu8(kAad), int(kAad.size())) != 1 ||
+        crypto->EVP_DecryptUpdate(c.ctx, u8(plain), &len, cu8(cipher), int(cipher.size())) != 1)
         return std::nullopt;
     total = len;
-    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, u8(tag)) != 1 ||
-        EVP_DecryptFinal_ex(c.ctx, u8(plain) + total, &len) != 1)
+    if (crypto->EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, u8(tag)) != 1 ||
+        crypto->EVP_DecryptFinal_ex(c.ctx, u8(plain) + total, &len) != 1)
         return std::nullopt;
     total += len;
     plain.truncate(total);

@@ -29,8 +29,8 @@ for deb in "$app_deb" "$server_deb"; do
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$deb: version is not $version"
     echo "$(dpkg-deb -f "$deb" Package) $(stat -c %s "$deb") bytes; Depends: $(dpkg-deb -f "$deb" Depends)"
 done
-# Only dpkg-shlibdeps can have found the Qt libraries; the fonts are named by hand.
-for dep in libqt6widgets6 libqt6network6 fonts-noto-core fonts-noto-color-emoji; do
+# Only dpkg-shlibdeps can have found the Qt libraries; the fonts and OpenSSL (opened at run time) are named by hand.
+for dep in libqt6widgets6 libqt6network6 fonts-noto-core fonts-noto-color-emoji libssl3; do
     dpkg-deb -f "$app_deb" Depends | grep -q "$dep" || fail "velmora-ai does not depend on $dep"
 done
 dpkg-deb -f "$server_deb" Depends | grep -q libssl3 || fail "velmora-server does not depend on libssl3"
