@@ -1,5 +1,7 @@
 #include "platform/crypto_library.h"
 
+#include "platform/crypto_library_name.h"
+
 #include <QLibrary>
 
 #include <openssl/opensslv.h>
@@ -9,24 +11,14 @@
 namespace platform {
 namespace {
 
-// The crypto library of the OpenSSL major version the headers describe (its functions keep their form within it).
-QLibrary& library() {
-#if defined(Q_OS_WIN)
-    static QLibrary lib(QStringLiteral("libcrypto-%1-x64").arg(OPENSSL_VERSION_MAJOR));
-#else
-    static QLibrary lib(QStringLiteral("crypto"), OPENSSL_VERSION_MAJOR);
-#endif
-    return lib;
-}
-
-template <typename Function>
-bool find(QLibrary& lib, Function& function, const char* name) {
+template <typename Function> bool find(QLibrary& lib, Function& function, const char* name) {
     function = reinterpret_cast<Function>(lib.resolve(name));
     return function != nullptr;
 }
 
 std::unique_ptr<const CryptoLibrary> open() {
-    QLibrary& lib = library();
+    static QLibrary lib; // never unloaded: the functions found stay valid for the run
+    nameCryptoLibrary(lib, OPENSSL_VERSION_MAJOR);
     if (!lib.load())
         return nullptr;
     auto c = std::make_unique<CryptoLibrary>();
