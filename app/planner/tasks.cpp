@@ -35,6 +35,26 @@ bool shownAtHome(const TaskItem& task, const QString& day) {
     return !task.doneKey || *task.doneKey == day;
 }
 
+std::vector<TaskRow> rowsOf(const std::vector<VisibleTask>& visibleTasks, const CollapsedGroups& collapsed) {
+    std::vector<TaskRow> rows;
+    for (const VisibleTask& visible : visibleTasks) {
+        rows.push_back({visible.task, visible.homeDay, nullptr});
+        if (!visible.task->isGroup() || collapsed.contains(visible.task->id))
+            continue;
+        for (const auto& subtask : visible.task->subtasks)
+            rows.push_back({subtask.get(), visible.homeDay, visible.task});
+    }
+    return rows;
+}
+
+// The day's own tasks that its page shows, after what other days carried to it.
+void addOwnTasks(const TaskMap& tasks, const QString& day, std::vector<VisibleTask>& shown) {
+    if (const TaskList* own = tasks.find(day))
+        for (const auto& task : *own)
+            if (shownAtHome(*task, day))
+                shown.push_back({task.get(), day});
+}
+
 } // namespace
 
 std::vector<VisibleTask> visibleTasks(const TaskMap& tasks, const QString& day, const QSet<QString>* groupDays) {
@@ -62,24 +82,57 @@ std::vector<VisibleTask> visibleTasks(const TaskMap& tasks, const QString& day, 
             if (homeDay != day)
                 carry(homeDay, list);
     }
-    if (const TaskList* own = tasks.find(day))
-        for (const auto& task : *own)
-            if (shownAtHome(*task, day))
-                carried.push_back({task.get(), day});
+    addOwnTasks(tasks, day, carried);
     return carried;
 }
 
 std::vector<TaskRow> taskRows(const TaskMap& tasks, const QString& day, const CollapsedGroups& collapsed,
                               const QSet<QString>* groupDays) {
-    std::vector<TaskRow> rows;
-    for (const VisibleTask& visible : visibleTasks(tasks, day, groupDays)) {
-        rows.push_back({visible.task, visible.homeDay, nullptr});
-        if (!visible.task->isGroup() || collapsed.contains(visible.task->id))
-            continue;
-        for (const auto& subtask : visible.task->subtasks)
-            rows.push_back({subtask.get(), visible.homeDay, visible.task});
+    return rowsOf(visibleTasks(tasks, day, groupDays), collapsed);
+}
+
+GroupsAway::GroupsAway(const TaskMap& tasks, const QSet<QString>* groupDays) {
+    auto gather = [this](const QString& homeDay, const TaskList& list) {
+        std::optional<std::optional<QDate>> home;
+        for (const auto& task : list)
+            if (task->isGroup()) {
+                if (!home)
+                    home = tryKeyToDate(homeDay);
+                groups_.push_back({task.get(), homeDay, *home});
+            }
+    };
+    if (groupDays) {
+        std::vector<std::pair<std::size_t, const QString*>> order;
+        order.reserve(std::size_t(groupDays->size()));
+        for (const QString& homeDay : *groupDays)
+            if (tasks.contains(homeDay))
+                order.emplace_back(tasks.indexOf(homeDay), &homeDay);
+        std::sort(order.begin(), order.end());
+        for (const auto& [position, homeDay] : order)
+            gather(*homeDay, *tasks.find(*homeDay));
+    } else {
+        for (const auto& [homeDay, list] : tasks)
+            gather(homeDay, list);
     }
-    return rows;
+}
+
+std::vector<VisibleTask> GroupsAway::visibleTasks(const TaskMap& tasks, const QString& day) const {
+    const std::optional<QDate> date = tryKeyToDate(day);
+    std::vector<VisibleTask> shown;
+    for (const Group& group : groups_) {
+        const TaskItem& task = *group.task;
+        if (group.homeDay == day || !task.isGroup())
+            continue;
+        if (task.isDone ? task.doneKey == day : date && group.home && *date >= *group.home)
+            shown.push_back({group.task, group.homeDay});
+    }
+    addOwnTasks(tasks, day, shown);
+    return shown;
+}
+
+std::vector<TaskRow> taskRows(const TaskMap& tasks, const QString& day, const CollapsedGroups& collapsed,
+                              const GroupsAway& groupsAway) {
+    return rowsOf(groupsAway.visibleTasks(tasks, day), collapsed);
 }
 
 TaskItem* submitQuickTask(TaskMap& tasks, const QString& day, const QString& text, const QString& priority) {

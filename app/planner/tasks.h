@@ -4,10 +4,12 @@
 #include "core/ordered_map.h"
 #include "core/records.h"
 
+#include <QDate>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // The rules of the tasks page as plain functions over the day map: which tasks a day shows, the rows of the
@@ -46,6 +48,31 @@ std::vector<VisibleTask> visibleTasks(const TaskMap& tasks, const QString& day,
 // The visible tasks with the inside tasks of every unfolded group below their group.
 std::vector<TaskRow> taskRows(const TaskMap& tasks, const QString& day, const CollapsedGroups& collapsed,
                               const QSet<QString>* groupDays = nullptr);
+
+// Every group of the notebook with its home day, gathered once in the map's order (from groupDays when given, as
+// for visibleTasks), the home day's date read once. A page turn asks it for the tasks carried to the new day:
+// a pass over the groups, with no day looked up or key read again. Whether a group shows is decided when asked,
+// from its flags as they are then; which tasks are groups, and where they live, is fixed when it is gathered:
+// gather again after any change to a day that holds or held a group (NotebookChange::groups()).
+class GroupsAway {
+public:
+    GroupsAway() = default;
+    GroupsAway(const TaskMap& tasks, const QSet<QString>* groupDays);
+    // visibleTasks(tasks, day) of the notebook as gathered: the same tasks in the same order.
+    std::vector<VisibleTask> visibleTasks(const TaskMap& tasks, const QString& day) const;
+
+private:
+    struct Group {
+        TaskItem* task = nullptr;
+        QString homeDay;
+        std::optional<QDate> home; // none for a key that names no date
+    };
+    std::vector<Group> groups_;
+};
+
+// taskRows over groups gathered before.
+std::vector<TaskRow> taskRows(const TaskMap& tasks, const QString& day, const CollapsedGroups& collapsed,
+                              const GroupsAway& groupsAway);
 
 // Adds the trimmed text at the front of the day's list; null (nothing added) when it is blank.
 TaskItem* submitQuickTask(TaskMap& tasks, const QString& day, const QString& text, const QString& priority);

@@ -37,15 +37,19 @@ DayNavigationRow::DayNavigationRow(QWidget* parent)
 }
 
 void DayNavigationRow::setDay(const QDate& day, bool english, bool darkPaper) {
-    setLayoutDirection(textDirection(english));
-    const QColor brown = darkPaper ? palette::brown100 : palette::brown;
-    // Back is first in reading order and points to the reading start.
-    back_->setIcon(lineIconIcon(english ? LineIcon::ChevronLeft : LineIcon::ChevronRight, brown, 18));
-    forward_->setIcon(lineIconIcon(english ? LineIcon::ChevronRight : LineIcon::ChevronLeft, brown, 18));
-    back_->setToolTip(pick(english, QStringLiteral("اليوم السابق"), QStringLiteral("Previous day")));
-    forward_->setToolTip(pick(english, QStringLiteral("اليوم التالي"), QStringLiteral("Next day")));
+    if (drawnEnglish_ != int(english) || drawnDark_ != int(darkPaper)) {
+        drawnEnglish_ = int(english);
+        drawnDark_ = int(darkPaper);
+        setLayoutDirection(textDirection(english));
+        const QColor brown = darkPaper ? palette::brown100 : palette::brown;
+        // Back is first in reading order and points to the reading start.
+        back_->setIcon(lineIconIcon(english ? LineIcon::ChevronLeft : LineIcon::ChevronRight, brown, 18));
+        forward_->setIcon(lineIconIcon(english ? LineIcon::ChevronRight : LineIcon::ChevronLeft, brown, 18));
+        back_->setToolTip(pick(english, QStringLiteral("اليوم السابق"), QStringLiteral("Previous day")));
+        forward_->setToolTip(pick(english, QStringLiteral("اليوم التالي"), QStringLiteral("Next day")));
+        setStyleSheetIfChanged(date_, QStringLiteral("color: %1;").arg(brown.name()));
+    }
     date_->setText(planner::formatFullDate(day, english));
-    setStyleSheetIfChanged(date_, QStringLiteral("color: %1;").arg(brown.name()));
 }
 
 QString DayNavigationRow::dateText() const {

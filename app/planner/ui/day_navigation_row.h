@@ -25,4 +25,7 @@ private:
     QToolButton* back_;
     QLabel* date_;
     QToolButton* forward_;
+    // The look the buttons were last given (-1: none yet); another day in the same look changes the date alone.
+    int drawnEnglish_ = -1;
+    int drawnDark_ = -1;
 };

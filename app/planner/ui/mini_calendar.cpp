@@ -163,7 +163,16 @@ MiniCalendar::MiniCalendar(QWidget* parent)
 }
 
 void MiniCalendar::setModel(MiniCalendarModel model) {
+    // Another selected day, today or other marks in the month and look shown: only the grid is drawn again.
+    const bool sameCard = cardShown_ && model.shownMonth == model_.shownMonth && model.english == model_.english &&
+                          model.weekStart == model_.weekStart && model.ink == model_.ink &&
+                          model.darkPaper == model_.darkPaper;
     model_ = std::move(model);
+    if (sameCard) {
+        grid_->update();
+        return;
+    }
+    cardShown_ = true;
     refresh();
 }
 

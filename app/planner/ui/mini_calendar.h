@@ -80,6 +80,7 @@ private:
     QToolButton* next_;
     QWidget* weekdays_;
     MiniCalendarGrid* grid_;
+    bool cardShown_ = false; // refresh() has run: the card shows model_'s month and look
 };
 
 // The day cells of the card.

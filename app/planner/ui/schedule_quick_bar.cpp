@@ -113,6 +113,14 @@ QuickAppointmentBar::QuickAppointmentBar(QWidget* parent)
 
 void QuickAppointmentBar::setLook(bool english, bool dark, const QColor& ink, const QString& dateText,
                                   const QString& timeText, int level) {
+    if (drawnEnglish_ == int(english) && dark_ == dark && drawnInk_ == ink) {
+        date_->setText(dateText);
+        time_->setText(timeText);
+        levels_->setLevel(level, english);
+        return;
+    }
+    drawnEnglish_ = int(english);
+    drawnInk_ = ink;
     dark_ = dark;
     setLayoutDirection(textDirection(english));
     field_->setPlaceholderText(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QToolButton>
 #include <QWidget>
 
@@ -59,4 +60,7 @@ private:
     LevelDots* levels_;
     QToolButton* save_;
     bool dark_ = false;
+    // The look last set (-1: none yet): the same look with another date, time or level changes only those.
+    int drawnEnglish_ = -1;
+    QColor drawnInk_;
 };

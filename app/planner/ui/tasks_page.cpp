@@ -155,12 +155,17 @@ void TasksPage::refresh() {
     // The page shows the day's own tasks and groups kept under other days (open ones carried forward, done ones on
     // their day of completion), so a change of the day or of any day holding a group redraws the rows.
     const QString day = dateKey(state_.selectedDate.date());
+    if (change.groups())
+        groupsAway_.reset();
     if (look || day != drawnDay_ || state_.collapsedGroups != drawnCollapsed_ || change.tasksOn(day) ||
         change.groups()) {
-        // The pieces know the days holding groups when they saw the data as it is now.
-        const notebook::NotebookPieces& pieces = notebook::piecesOf(state_.data());
-        const QSet<QString>* groupDays = pieces.upToDate(state_.data()) ? &pieces.groupTaskDays() : nullptr;
-        list_->setRows(planner::taskRows(state_.data().tasks, day, state_.collapsedGroups, groupDays), theme,
+        if (!groupsAway_) {
+            // The pieces know the days holding groups when they saw the data as it is now.
+            const notebook::NotebookPieces& pieces = notebook::piecesOf(state_.data());
+            const QSet<QString>* groupDays = pieces.upToDate(state_.data()) ? &pieces.groupTaskDays() : nullptr;
+            groupsAway_.emplace(state_.data().tasks, groupDays);
+        }
+        list_->setRows(planner::taskRows(state_.data().tasks, day, state_.collapsedGroups, *groupsAway_), theme,
                        state_.dir());
         drawnDay_ = day;
         drawnCollapsed_ = state_.collapsedGroups;

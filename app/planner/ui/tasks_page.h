@@ -1,8 +1,12 @@
 #pragma once
 
+#include "planner/tasks.h"
+
 #include <QSet>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -57,4 +61,7 @@ private:
     int drawnEnglish_ = -1;
     QString drawnDay_;
     QSet<QString> drawnCollapsed_;
+    // The notebook's groups as gathered at the last change to a day holding one; another day's rows come from
+    // them without a pass over the notebook.
+    std::optional<planner::GroupsAway> groupsAway_;
 };

@@ -165,6 +165,53 @@ private slots:
         }
     }
 
+    // Groups gathered once give every page what a walk over the notebook gives, also after groups were completed,
+    // reopened or completed elsewhere since (their flags are read when asked), gathered from the days holding groups
+    // or from every day.
+    void groupsGatheredOnceShowTheSamePages() {
+        TaskMap tasks;
+        for (int day = 1; day <= 28; ++day)
+            tasks[QStringLiteral("2026-2-%1").arg(day)].push_back(task(QStringLiteral("plain %1").arg(day)));
+        tasks["2026-3-8"].push_back(task("own 1"));
+        tasks["2026-3-8"].push_back(group("own group", {false}));
+        tasks["2026-3-6"].push_back(group("from 6th", {false, true}));
+        tasks["2026-2-3"].push_back(task("plain beside a group"));
+        tasks["2026-2-3"].push_back(group("from 3 Feb", {false}));
+        tasks["2026-3-1"].push_back(group("done 8th", {true}, "2026-3-8"));
+        tasks["2026-3-1"].push_back(group("done at home", {true}, "2026-3-1"));
+        tasks["2026-03-x"].push_back(group("odd key", {false}));
+        tasks["2026-1-20"].push_back(group("done, no day", {true}));
+        const QSet<QString> groupDays{"2026-3-8", "2026-3-6", "2026-2-3", "2026-3-1", "2026-03-x", "2026-1-20"};
+        const GroupsAway fromIndex(tasks, &groupDays), fromWalk(tasks, nullptr);
+        const QStringList days{"2026-1-1", "2026-2-3", "2026-2-20", "2026-3-1",  "2026-3-6",
+                               "2026-3-7", "2026-3-8", "2026-4-1",  "2026-03-x", "not a day"};
+        auto samePages = [&](const char* when) {
+            for (const QString& day : days) {
+                const auto walked = visibleTasks(tasks, day);
+                for (const GroupsAway* gathered : {&fromIndex, &fromWalk}) {
+                    const auto shown = gathered->visibleTasks(tasks, day);
+                    QVERIFY2(titles(shown) == titles(walked), qPrintable(QStringLiteral("%1, %2").arg(when, day)));
+                    for (std::size_t i = 0; i < walked.size(); ++i)
+                        QCOMPARE(shown[i].homeDay, walked[i].homeDay);
+                }
+            }
+        };
+        samePages("as gathered");
+        QCOMPARE(titles(fromIndex.visibleTasks(tasks, "2026-3-8")),
+                 (QStringList{"from 3 Feb", "from 6th", "done 8th", "own 1", "own group"}));
+        // Completed on the 7th, reopened, completed again on the 9th.
+        TaskItem* sixth = tasks["2026-3-6"].front().get();
+        toggleTask(*sixth->subtasks[0], sixth, "2026-3-7");
+        samePages("completed");
+        toggleTask(*sixth->subtasks[0], sixth, "2026-3-7");
+        samePages("reopened");
+        toggleTask(*sixth->subtasks[0], sixth, "2026-3-9");
+        samePages("completed again");
+        // Rows unfold the gathered groups as the walked ones.
+        CollapsedGroups folded{tasks["2026-2-3"].back()->id};
+        QCOMPARE(titles(taskRows(tasks, "2026-3-8", folded, fromIndex)), titles(taskRows(tasks, "2026-3-8", folded)));
+    }
+
     void unreadableKeysCarryNothing() {
         TaskMap tasks;
         tasks["2026-03-x"].push_back(group("odd", {false}));

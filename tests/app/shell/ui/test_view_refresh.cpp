@@ -14,6 +14,7 @@
 #include "settings/default_currency.h"
 #include "shell/ui/app_root.h"
 #include "shell/ui/tarnwick_screen.h"
+#include "support/page_turn.h"
 #include "sync/apply_remote.h"
 #include "sync/sync_records.h"
 #include "wallet/accounts.h"
@@ -327,6 +328,31 @@ private slots:
             showSpread(s, shownDuringChanges);
             stale = staleParts(screen);
             QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("%1, back: %2").arg(row.name, stale)));
+        }
+    }
+
+    // After each change, the page turned to the next day and back: the turned-to pages (the tasks carried there,
+    // the date above the hours, the calendar's selected day, the quick bar's day) look as a full redraw draws them.
+    void turnedPagesShowEveryChange() {
+        ScopedManualClock clock(LocalDateTime(2026, 3, 10, 10, 0, 0));
+        TarnwickScreen screen(true);
+        screen.resize(1366, 788);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        TarnwickScreenState& s = screen.state();
+        s.setState([&] { fill(s.data()); });
+        const LocalDateTime home = s.selectedDate;
+        for (const Row& row : rows()) {
+            row.change(s);
+            for (const LocalDateTime& day : {home.addDays(1), home.addDays(-12), home}) {
+                s.navigateToDate(day);
+                finishPageTurn(s);
+                const QString stale = staleParts(screen);
+                QVERIFY2(
+                    stale.isEmpty(),
+                    qPrintable(
+                        QStringLiteral("%1, turned to %2: %3").arg(row.name, day.date().toString(Qt::ISODate), stale)));
+            }
         }
     }
 
