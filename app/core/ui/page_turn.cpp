@@ -1,14 +1,38 @@
 #include "core/ui/page_turn.h"
 
+#include "platform/large_pages.h"
+
 #include <QPainter>
 #include <QtMath>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 // Distance of the eye from the page in logical pixels: small enough that the near edge visibly grows.
 constexpr double kPerspectiveDistance = 1400;
+
+// A premultiplied picture of the given size whose pixels are put in place on large pages in one go: a window-sized
+// picture on 4 KiB pages costs a page fault per page as the drawing first touches it. The block is aligned to and
+// made of whole large pages, so all of it can lie on them.
+QImage pictureOnLargePages(QSize pixels) {
+#if defined(_WIN32)
+    return QImage(pixels, QImage::Format_ARGB32_Premultiplied); // no aligned_alloc there, and no large pages either
+#else
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
+    const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(pixels.height());
+    const std::size_t block = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    void* data = std::aligned_alloc(kLargePage, block);
+    if (!data)
+        return QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    platform::preferLargePages(data, block, bytes);
+    return QImage(
+        static_cast<uchar*>(data), pixels.width(), pixels.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied,
+        [](void* pixelsToFree) { std::free(pixelsToFree); }, data);
+#endif
+}
 } // namespace
 
 double pageTurnAngleRadians(double t, bool forward) {
@@ -28,7 +52,7 @@ QTransform pageTurnTransform(double t, bool forward, const QSizeF& size) {
     return transform;
 }
 
-PageTurnEffect::PageTurnEffect(QObject* parent) : QGraphicsEffect(parent) {}
+PageTurnEffect::PageTurnEffect(QWidget* turned) : QGraphicsEffect(turned), turned_(turned) {}
 
 void PageTurnEffect::setTurn(bool turning, double t, bool forward) {
     if (turning == turning_ && t == t_ && forward == forward_)
@@ -36,24 +60,34 @@ void PageTurnEffect::setTurn(bool turning, double t, bool forward) {
     turning_ = turning;
     t_ = t;
     forward_ = forward;
+    if (!turning_)
+        picture_ = QImage();
     update();
 }
 
 void PageTurnEffect::draw(QPainter* painter) {
-    if (!turning_ || t_ >= 1.0) {
+    if (!turning_ || t_ >= 1.0 || !turned_) {
         drawSource(painter);
         return;
     }
-    QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    if (pixmap.isNull())
+    // The widget drawn flat with its children over a transparent ground, as the effect's own source picture would
+    // be, but into the picture kept for the turn. Drawn from inside draw(), the widget paints without its effect.
+    const QRect area = turned_->rect();
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    const QSize pixels = area.size() * ratio;
+    if (pixels.isEmpty())
         return;
-    const QSizeF size = boundingRect().size();
+    if (picture_.size() != pixels)
+        picture_ = pictureOnLargePages(pixels);
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(Qt::transparent);
+    turned_->render(&picture_, QPoint(), QRegion(), QWidget::DrawChildren);
+
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->translate(offset);
-    painter->setTransform(pageTurnTransform(t_, forward_, size), true);
-    painter->drawPixmap(0, 0, pixmap);
+    painter->translate(area.topLeft());
+    painter->setTransform(pageTurnTransform(t_, forward_, QSizeF(area.size())), true);
+    painter->drawImage(0, 0, picture_);
     painter->restore();
 }

@@ -11,7 +11,9 @@
 #include "core/ui/spiral_binding.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -180,6 +182,65 @@ private slots:
             QVERIFY(forward ? rightHeight > 600 && leftHeight < 600 : leftHeight > 600 && rightHeight < 600);
             QVERIFY(forward ? left.x() > 0 : right.x() < 1000);
         }
+    }
+
+    // While turning, the widget is drawn flat (children included, over a transparent ground) and that picture
+    // through the turn's transform, over what lies behind; a change inside the widget shows in the next frame;
+    // once the turn ends it is drawn flat again. Compared as the window paints it (Qt 6.4's render() places a
+    // widget with an effect at twice its offset).
+    void pageTurnDrawsTheWidgetThroughTheTransform() {
+        QWidget desk;
+        desk.resize(420, 300);
+        desk.setAutoFillBackground(true);
+        desk.setPalette(QPalette(QColor(40, 90, 60)));
+        QWidget page(&desk);
+        page.setGeometry(30, 20, 360, 250);
+        page.setAutoFillBackground(true);
+        page.setPalette(QPalette(QColor(250, 246, 238)));
+        QLabel text(QStringLiteral("Tuesday, 10 March"), &page);
+        text.setGeometry(20, 30, 300, 40);
+        auto* effect = new PageTurnEffect(&page);
+        page.setGraphicsEffect(effect);
+        desk.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&desk));
+
+        auto painted = [&] {
+            desk.repaint();
+            return desk.screen()->grabWindow(desk.winId()).toImage();
+        };
+        auto expected = [&](double t, bool forward) {
+            effect->setEnabled(false);
+            QImage flat(page.size(), QImage::Format_ARGB32_Premultiplied);
+            flat.fill(Qt::transparent);
+            page.render(&flat, QPoint(), QRegion(), QWidget::DrawChildren);
+            page.hide();
+            QImage frame = painted();
+            page.show();
+            effect->setEnabled(true);
+            QPainter p(&frame);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setClipRect(page.geometry()); // the effect draws within the widget's own rectangle
+            p.translate(page.pos());
+            p.setTransform(pageTurnTransform(t, forward, QSizeF(page.size())), true);
+            p.drawImage(0, 0, flat);
+            return frame;
+        };
+        for (const auto& [t, forward] : {std::pair{0.0, true}, std::pair{0.4, false}, std::pair{0.9, true}}) {
+            effect->setTurn(true, t, forward);
+            QCOMPARE(painted(), expected(t, forward));
+        }
+        const QImage beforeChange = painted();
+        text.setText(QStringLiteral("Wednesday, 11 March"));
+        const QImage afterChange = painted();
+        QVERIFY(afterChange != beforeChange);
+        QCOMPARE(afterChange, expected(0.9, true));
+
+        effect->setTurn(false, 1.0, true);
+        effect->setEnabled(false);
+        const QImage flatDesk = painted();
+        effect->setEnabled(true);
+        QCOMPARE(painted(), flatDesk);
     }
 
     void logoIsSquareAndRounded() {
