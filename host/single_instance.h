@@ -4,10 +4,10 @@
 
 #include <memory>
 
-class QLocalServer;
+class ShowChannel;
 class SingleInstanceLock;
 
-// Only one instance runs per user. The first takes the lock and listens on a local socket; a later start
+// Only one instance runs per user. The first takes the lock and listens on a local channel; a later start
 // without "--tray" connects and asks it to show its window, then ends.
 class SingleInstance final : public QObject {
     Q_OBJECT
@@ -28,6 +28,7 @@ signals:
     void showRequested();
 
 private:
+    // Declared after the lock, so the channel closes while the lock is still held.
     std::unique_ptr<SingleInstanceLock> lock_;
-    QLocalServer* server_ = nullptr;
+    std::unique_ptr<ShowChannel> channel_;
 };
