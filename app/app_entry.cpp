@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/app_storage.h"
 #include "core/ui/approved_notebook_logo.h"
+#include "platform/font_configuration.h"
 #include "platform/free_memory.h"
 #include "shell/ui/account_frame_hook.h"
 #include "shell/ui/app_root.h"
@@ -63,6 +64,7 @@ extern "C" __attribute__((visibility("default"))) void velmora_app_prepare(int a
     try {
         platform::returnLargeBlocksAtOnce(); // before the document is read
         AppStorage::readAhead();
+        platform::loadFontConfigurationAhead(); // for the theme's fonts, looked up once Qt has started
     } catch (...) {
         // Not started: the storage reads the document itself.
     }

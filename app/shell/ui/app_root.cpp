@@ -6,6 +6,7 @@
 #include "account/ui/welcome_screen.h"
 #include "core/ui/layout_tools.h"
 #include "core/ui/palette.h"
+#include "platform/font_configuration.h"
 #include "shell/ui/notebook_screen_factory.h"
 #include "shell/ui/window_frame_hook.h"
 #include "sync/velmora_sync.h"
@@ -71,16 +72,18 @@ void TarnwickApp::applyTheme() {
 }
 
 void TarnwickApp::lookUpFonts() {
+    // The font database takes the system's font configuration as read ahead (when it was), instead of reading it
+    // again meanwhile.
+    platform::waitForFontConfiguration();
+    // One text in the three scripts the first frame shows fills the font database, and finds and reads the fallback
+    // fonts per script, for every thread. The fonts themselves (each size and weight) every thread loads for
+    // itself, so another weight here would only hold the font database from the interface's thread.
     QFont font(QStringLiteral("Segoe UI"));
     font.setPointSizeF(10);
-    const QString sample = QStringLiteral("Velmora AI 09:00 AM الحساب الرئيسي 🔥🚨⭐📌");
-    for (const bool bold : {false, true}) {
-        font.setBold(bold);
-        QTextLayout layout(sample, font);
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-    }
+    QTextLayout layout(QStringLiteral("Velmora AI 09:00 AM الحساب الرئيسي 🔥🚨⭐📌"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
 }
 
 QWidget* createFirstPage() {

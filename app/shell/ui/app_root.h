@@ -17,9 +17,9 @@ public:
 
     // Sets the font, palette and title for the whole application. Safe to call more than once.
     static void applyTheme();
-    // Looks up the fonts of the theme for the texts the first frame shows (Latin, Arabic, emoji; regular and
-    // bold): the font list and the fallback fonts per script, which Qt keeps for every thread. Safe on any thread
-    // (Qt's font database is), meant to run on one of its own while the document is read.
+    // Looks up the fonts of the theme for the texts the first frame shows (Latin, Arabic, emoji): the font list and
+    // the fallback fonts per script, which Qt keeps for every thread. Safe on any thread (Qt's font database is),
+    // meant to run on one of its own while the document is read.
     static void lookUpFonts();
 
 private:
