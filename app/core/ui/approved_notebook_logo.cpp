@@ -83,6 +83,10 @@ QPixmap drawRounded(const QImage& img, int size, qreal dpr) {
 
 ApprovedNotebookLogo::ApprovedNotebookLogo(int size, QWidget* parent) : QWidget(parent), size_(size) {
     setFixedSize(size, size);
+    willShow(size);
+}
+
+void ApprovedNotebookLogo::willShow(int size) {
     sizesInUse().insert(size);
 }
 

@@ -19,6 +19,9 @@ public:
     // pixel ratio, together with the sizes of the other logos made so far; the first drawing uses the image
     // startLoading decoded, later ones decode the file again.
     static QPixmap rounded(int size, qreal devicePixelRatio = 1.0);
+    // Counts a logo of this size as made, for a view that makes its logo later (when first shown): its size is
+    // drawn with the others from the decoding made ahead, and the file is not decoded again for it.
+    static void willShow(int size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -181,8 +181,7 @@ HeaderBar::HeaderBar(QWidget* parent)
     connect(maximize_, &QToolButton::clicked, this, &HeaderBar::maximizeToggled);
     connect(close_, &QToolButton::clicked, this, &HeaderBar::closeRequested);
 
-    applyTexts();
-    applyColors();
+    applyColors(); // and the texts, which name the theme
 }
 
 void HeaderBar::setEnglish(bool english) {
@@ -212,8 +211,7 @@ void HeaderBar::setMaximized(bool maximized) {
     if (maximized == maximized_)
         return;
     maximized_ = maximized;
-    applyTexts();
-    applyColors();
+    applyColors(); // the icon and, with the texts, its tooltip
 }
 
 void HeaderBar::setAssistantChip(QWidget* chip) {

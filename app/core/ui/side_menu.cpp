@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int kLogoSize = 38; // on the account header's round badge
+
 // One row of the menu: a brown icon at its start, a title and an optional small line.
 class MenuRow final : public QWidget {
 public:
@@ -116,6 +118,7 @@ SideMenu::SideMenu(QWidget* screen)
     });
     screen->installEventFilter(this);
     hide();
+    ApprovedNotebookLogo::willShow(kLogoSize); // drawn with the header's logo, though the rows are made later
     rebuild();
 }
 
@@ -133,6 +136,17 @@ void SideMenu::setAccount(std::optional<Account> account) {
 
 void SideMenu::rebuild() {
     setLayoutDirection(textDirection(english_));
+    // The rows are made when the menu opens: a closed menu shows nothing, so its rows wait for the next opening
+    // (the first frame never shows them). An open menu makes them again at once.
+    rowsStale_ = true;
+    if (isVisible())
+        makeRows();
+}
+
+void SideMenu::makeRows() {
+    if (!rowsStale_)
+        return;
+    rowsStale_ = false;
     clearLayout(panelLayout_);
     auto t = [this](const char* ar, const char* en) {
         return pick(english_, QString::fromUtf8(ar), QString::fromUtf8(en));
@@ -154,7 +168,7 @@ void SideMenu::rebuild() {
     badge->setFixedSize(54, 54);
     badge->setAttribute(Qt::WA_StyledBackground);
     badge->setStyleSheet(paletteSheet(QStringLiteral("background: @cream; border-radius: 27px;")));
-    auto* logo = new ApprovedNotebookLogo(38, badge);
+    auto* logo = new ApprovedNotebookLogo(kLogoSize, badge);
     logo->move(8, 8);
     hl->addWidget(badge);
     auto* name = new QLabel(header);
@@ -205,6 +219,7 @@ void SideMenu::rebuild() {
 }
 
 QStringList SideMenu::entryTitles() const {
+    const_cast<SideMenu*>(this)->makeRows(); // the entries as the menu would show them now
     QStringList titles;
     for (int i = 0; i < panelLayout_->count(); ++i)
         if (auto* row = dynamic_cast<MenuRow*>(panelLayout_->itemAt(i)->widget()))
@@ -224,6 +239,7 @@ void SideMenu::fitToScreen() {
 }
 
 void SideMenu::open() {
+    makeRows();
     fitToScreen();
     open_ = true;
     show();

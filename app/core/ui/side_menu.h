@@ -53,6 +53,7 @@ protected:
 
 private:
     void rebuild();
+    void makeRows();
     void fitToScreen();
 
     QWidget* panel_;
@@ -60,5 +61,6 @@ private:
     QPropertyAnimation* slide_;
     bool english_ = false;
     bool open_ = false;
+    bool rowsStale_ = true; // the rows do not show the language and account set last
     std::optional<Account> account_;
 };

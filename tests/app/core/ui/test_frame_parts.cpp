@@ -10,11 +10,13 @@
 #include "core/ui/side_menu.h"
 #include "core/ui/spiral_binding.h"
 
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -272,6 +274,33 @@ private slots:
         QCOMPARE(ApprovedNotebookLogo::rounded(57).toImage(), ApprovedNotebookLogo::rounded(57).toImage());
     }
 
+    // A logo made after the first drawing (the side menu's, made when the menu first opens) but announced before it
+    // is drawn with the others from the decoding made ahead: a file that changed meanwhile is not read again.
+    void logoAnnouncedEarlyDrawnFromTheFirstDecoding() {
+        QTemporaryDir assets;
+        QVERIFY(assets.isValid());
+        QVERIFY(QDir(assets.path()).mkpath(QStringLiteral("images")));
+        const QString file = assets.filePath(QStringLiteral("images/logo.png"));
+        auto writeLogo = [&file](const QColor& colour) {
+            QImage picture(64, 64, QImage::Format_ARGB32);
+            picture.fill(colour);
+            QFile::remove(file);
+            return picture.save(file);
+        };
+        const QString before = AppContext::instance().assetsDir;
+        AppContext::instance().assetsDir = assets.path();
+        QVERIFY(writeLogo(Qt::red));
+        ApprovedNotebookLogo::startLoading();
+        ApprovedNotebookLogo::willShow(31);
+        ApprovedNotebookLogo made(29);
+        QCOMPARE(ApprovedNotebookLogo::rounded(29).toImage().pixelColor(14, 14), QColor(Qt::red));
+        QVERIFY(writeLogo(Qt::blue));
+        QCOMPARE(ApprovedNotebookLogo::rounded(31).toImage().pixelColor(15, 15), QColor(Qt::red));
+        // A size nobody announced is drawn later from the file as it is then.
+        QCOMPARE(ApprovedNotebookLogo::rounded(33).toImage().pixelColor(16, 16), QColor(Qt::blue));
+        AppContext::instance().assetsDir = before;
+    }
+
     void sideMenuEntries_data() {
         QTest::addColumn<bool>("english");
         QTest::addColumn<bool>("signedIn");
@@ -319,6 +348,48 @@ private slots:
         menu.open();
         QTest::mouseClick(&menu, Qt::LeftButton, {}, QPoint(900, 300));
         QVERIFY(!menu.isOpen());
+    }
+
+    // The menu's rows are made when it opens, not with the screen, whose first frame never shows them: what
+    // changed while it was closed shows when it opens, what changes while it is open shows at once.
+    void sideMenuRowsMadeWhenShown() {
+        QWidget screen;
+        screen.resize(1000, 700);
+        SideMenu menu(&screen);
+        screen.show();
+        auto shownTitles = [&menu] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // rows replaced are gone
+            QStringList titles;
+            for (const QLabel* label : menu.findChildren<QLabel*>(QStringLiteral("entryTitle")))
+                titles << label->text();
+            return titles;
+        };
+        auto accountName = [&menu] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QLabel* name = menu.findChild<QLabel*>(QStringLiteral("accountName"));
+            return name ? name->text() : QString();
+        };
+        QVERIFY(shownTitles().isEmpty());
+        menu.setEnglish(true);
+        menu.setAccount(SideMenu::Account{QStringLiteral("Mona"), QStringLiteral("mona")});
+        QVERIFY(shownTitles().isEmpty());
+
+        menu.open();
+        QCOMPARE(shownTitles().size(), 8);
+        QCOMPARE(shownTitles().first(), QStringLiteral("Planner (Tasks & Schedule)"));
+        QCOMPARE(accountName(), QStringLiteral("Mona"));
+        menu.setEnglish(false);
+        QCOMPARE(shownTitles().first(), QStringLiteral("المفكرة (المهام والمواعيد)"));
+        QCOMPARE(menu.layoutDirection(), Qt::RightToLeft);
+
+        menu.close(false);
+        menu.setAccount(std::nullopt);
+        QCOMPARE(menu.layoutDirection(), Qt::RightToLeft); // the direction follows at once; the rows wait
+        QCOMPARE(accountName(), QStringLiteral("Mona"));
+        menu.open();
+        QCOMPARE(accountName(), QStringLiteral("بدون حساب"));
+        QCOMPARE(shownTitles(), menu.entryTitles());
+        QCOMPARE(shownTitles().size(), 7);
     }
 };
 
