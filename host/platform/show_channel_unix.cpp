@@ -58,7 +58,7 @@ private:
                 continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 return; // the rest is still on its way
-            break; // hung up (or failed) before a whole request
+            break;      // hung up (or failed) before a whole request
         }
         notifier_.setEnabled(false);
         if (received_ == ShowChannel::kRequest)
