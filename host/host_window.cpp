@@ -64,15 +64,18 @@ void HostWindow::start(bool startInTray) {
 
 void HostWindow::showFirstFrame(bool startInTray) {
     // The app's first frame is drawn before the window is mapped, so it never appears blank; the
-    // drawing also fills the caches that the real first paint then reuses.
+    // drawing also fills the caches that the real first paint then reuses. A window restored maximised gets its
+    // size from the window manager: a picture of another size would not fit it, so it opens as before (painted
+    // on its first expose). Otherwise the picture's place at the X server is made while the frame is drawn.
+    const bool backdrop = !startInTray && !restoreMaximized_;
+    if (backdrop)
+        first_frame_backdrop::prepare(*this, (QSizeF(size()) * devicePixelRatioF()).toSize());
     const QImage frame = firstFramePicture(*this);
     if (startInTray) {
         tray_->add();
         return;
     }
-    // A window restored maximised gets its size from the window manager: a picture of another size would not
-    // fit it, so it opens as before (painted on its first expose).
-    if (!restoreMaximized_ && first_frame_backdrop::set(*this, frame)) {
+    if (backdrop && first_frame_backdrop::set(*this, frame)) {
         windowHandle()->installEventFilter(this);
         backdropSet_ = true;
     }
