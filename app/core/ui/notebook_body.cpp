@@ -3,8 +3,11 @@
 #include "core/ui/palette.h"
 #include "core/ui/spiral_binding.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 void paintNotebookBackground(QPainter& p, const QRectF& book, const PaperTheme& theme) {
     constexpr int radius = NotebookBody::radius;
@@ -93,17 +96,28 @@ void NotebookBody::drawBands(qreal ratio) {
                  QRect(0, m.top(), m.left(), m.height()),
                  QRect(m.right() + 1, m.top(), device.width() - m.right() - 1, m.height())};
     }
+    // Qt's raster engine hands a fill of about a hundred spans or more to its thread pool in pieces and waits for
+    // them. The side bands are tall and narrow, two or three spans a row, so every layer of the background would be
+    // filled that way, and waking the pool's threads costs far more than these few pixels (most of the band's
+    // drawing). Their picture is drawn a few rows at a time instead, each piece small enough to be filled here. The
+    // pieces only cut the straight sides of the shapes (the rounded corners lie in the top and bottom bands), and a
+    // fill cut at a row gives the same pixels on both sides of the cut.
+    constexpr int pieceRows = 30;
     for (const QRect& part : parts) {
         if (part.isEmpty())
             continue;
-        Band band{part, QPixmap(part.size())};
-        band.pixmap.fill(Qt::transparent);
-        {
-            QPainter p(&band.pixmap);
-            p.translate(-part.topLeft());
+        QImage picture(part.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        const bool side = !plainPage_.isEmpty() && part.top() == plainPage_.top();
+        for (int top = 0; top < part.height(); top += side ? pieceRows : part.height()) {
+            const int rows = side ? std::min(pieceRows, part.height() - top) : part.height();
+            QImage piece(picture.scanLine(top), picture.width(), rows, picture.bytesPerLine(), picture.format());
+            QPainter p(&piece);
+            p.translate(-part.left(), -part.top() - top);
             p.scale(ratio, ratio);
             paintNotebookBackground(p, notebookRect(), theme_);
         }
+        Band band{part, QPixmap::fromImage(std::move(picture))};
         band.pixmap.setDevicePixelRatio(ratio);
         bands_.push_back(std::move(band));
     }

@@ -73,11 +73,12 @@ private slots:
         QCOMPARE(menu.count(), 1);
     }
 
-    // The body keeps its background as bands along the edges and fills the plain middle: the picture is the one
-    // drawing of the whole background, in every theme and after a resize.
+    // The body keeps its background as bands along the edges (the sides drawn a few rows at a time, the last piece
+    // shorter at these heights) and fills the plain middle: the picture is the one drawing of the whole background,
+    // in every theme and after a resize.
     void notebookBackgroundInBands() {
         NotebookBody body;
-        for (const QSize size : {QSize(700, 480), QSize(351, 203)}) {
+        for (const QSize size : {QSize(700, 480), QSize(351, 203), QSize(1366, 841)}) {
             body.resize(size);
             for (int theme = 0; theme < 3; ++theme) {
                 body.setTheme(paperTheme(theme));
