@@ -11,6 +11,35 @@
 namespace {
 // Enough for every text a list shows at once several times over; the cache starts again when it grows past it.
 constexpr qsizetype kMaxTexts = 512;
+
+QStaticText laidOut(const QString& text, const QFont& font, Qt::LayoutDirection direction) {
+    QStaticText laid(text);
+    laid.setTextFormat(Qt::PlainText);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    laid.setTextOption(option);
+    laid.setPerformanceHint(QStaticText::AggressiveCaching);
+    laid.prepare(QTransform(), font);
+    return laid;
+}
+
+// Whether the width of the text laid out on one line is the width QFontMetrics::elidedText measures to decide
+// whether to cut it: the paragraph runs the same way (the measure takes the direction from the text's first strong
+// letter, so the runs and their shaping are the same), and the text holds nothing the line measures differently:
+// no tab (its width depends on where it stands), no control or separator, no space at the end (the line leaves it
+// out) and no separator of length variants (which elidedText chooses among).
+bool lineWidthIsElidingWidth(const QString& text, Qt::LayoutDirection direction) {
+    if (text.isEmpty() || text.back().isSpace() || (direction == Qt::RightToLeft) != text.isRightToLeft())
+        return false;
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        if (c.unicode() < 0x20 || c.unicode() == 0x9c || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph || category == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 void StaticTexts::draw(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
@@ -27,14 +56,19 @@ void StaticTexts::draw(QPainter& painter, const QRectF& box, const QString& text
     if (it == texts_.end()) {
         if (texts_.size() >= kMaxTexts)
             texts_.clear();
-        QStaticText laid(elide ? QFontMetrics(face).elidedText(text, Qt::ElideRight, width) : text);
-        laid.setTextFormat(Qt::PlainText);
-        QTextOption option;
-        option.setTextDirection(direction);
-        option.setWrapMode(QTextOption::NoWrap);
-        laid.setTextOption(option);
-        laid.setPerformanceHint(QStaticText::AggressiveCaching);
-        laid.prepare(QTransform(), face);
+        // Most texts fit. Shaping is the cost (for colour emoji the font decodes each glyph's picture to measure
+        // it), so where the laid-out width is the measure's, the text is laid out once and cut only when that
+        // width is over the box's: the same decision elidedText makes, without shaping the text a second time.
+        QStaticText laid;
+        if (!elide) {
+            laid = laidOut(text, face, direction);
+        } else if (lineWidthIsElidingWidth(text, direction)) {
+            laid = laidOut(text, face, direction);
+            if (laid.size().width() > width)
+                laid = laidOut(QFontMetrics(face).elidedText(text, Qt::ElideRight, width), face, direction);
+        } else {
+            laid = laidOut(QFontMetrics(face).elidedText(text, Qt::ElideRight, width), face, direction);
+        }
         it = texts_.insert(key, Laid{laid});
     }
     const QSizeF size = it->text.size();

@@ -22,7 +22,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QTest>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -332,6 +334,67 @@ private slots:
         // Through the words, not over their tops.
         const double middle = (lineTop + lineBottom) / 2.0, height = inkBottom - inkTop;
         QVERIFY2(middle > inkTop + height * 0.25 && middle < inkBottom - height * 0.1, qPrintable(where));
+    }
+
+    // A text is cut with an ellipsis exactly when the font's measure says it is wider than its box: through
+    // StaticTexts it is drawn as the text cut by QFontMetrics::elidedText and laid out by itself, at box widths just
+    // under, at and just over the measured width, in both directions, for texts in either script, with emoji,
+    // joined emoji, a soft hyphen, digits only, a tab and spaces at the end.
+    void textsCutExactlyWhenWiderThanTheirBox() {
+        const QStringList texts = {QStringLiteral("Prepare the quarterly presentation"),
+                                   QStringLiteral("شراء هدية عيد ميلاد أحمد"),
+                                   QStringLiteral("Read two chapters of the novel 📚"),
+                                   QStringLiteral("📌 اتصل بـ Ahmed (09:30)"),
+                                   QStringLiteral("الاتصال بالسباك 🔥 Plumber, call!"),
+                                   QStringLiteral("Family 👨‍👩‍👧 trip"),
+                                   QStringLiteral("soft\u00adhyphen"),
+                                   QStringLiteral("2026 / ١٢٣"),
+                                   QStringLiteral("Tab\tinside"),
+                                   QStringLiteral("Spaces at the end   "),
+                                   QStringLiteral("🚨")};
+        QFont font = QApplication::font();
+        font.setPixelSize(20);
+        for (const bool bold : {false, true}) {
+            font.setBold(bold);
+            const QFontMetrics metrics(font);
+            for (const QString& text : texts)
+                for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                    const int measured = metrics.horizontalAdvance(text);
+                    for (int width = measured - 2; width <= measured + 1; ++width) {
+                        const QRectF box(6, 4, width, 36);
+                        const Qt::Alignment align = direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+                        QImage drawn(width + 12, 44, QImage::Format_RGB32);
+                        drawn.fill(Qt::white);
+                        {
+                            QPainter p(&drawn);
+                            p.setPen(Qt::black);
+                            StaticTexts().draw(p, box, text, font, align, direction);
+                        }
+                        QStaticText cut(metrics.elidedText(text, Qt::ElideRight, width));
+                        cut.setTextFormat(Qt::PlainText);
+                        QTextOption option;
+                        option.setTextDirection(direction);
+                        option.setWrapMode(QTextOption::NoWrap);
+                        cut.setTextOption(option);
+                        cut.prepare(QTransform(), font);
+                        QImage expected(drawn.size(), QImage::Format_RGB32);
+                        expected.fill(Qt::white);
+                        {
+                            QPainter p(&expected);
+                            p.setPen(Qt::black);
+                            p.setFont(font);
+                            const QSizeF size = cut.size();
+                            const double x = align == Qt::AlignRight ? box.right() - size.width() : box.left();
+                            p.drawStaticText(QPointF(x, box.top() + (box.height() - size.height()) / 2), cut);
+                        }
+                        QVERIFY2(drawn == expected, qPrintable(QStringLiteral("\"%1\" %2 %3 at width %4 (measured %5)")
+                                                                   .arg(text, bold ? "bold" : "regular",
+                                                                        direction == Qt::RightToLeft ? "RTL" : "LTR")
+                                                                   .arg(width)
+                                                                   .arg(measured)));
+                    }
+                }
+        }
     }
 };
 
