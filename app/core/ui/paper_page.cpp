@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 PaperPage::PaperPage(double linesTop, double lineSpacing, QWidget* parent) : QWidget(parent) {
     lines_.top = linesTop;
     lines_.spacing = lineSpacing;
@@ -82,5 +84,10 @@ void FoldStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QLinearGradient shade(0, 0, width(), 0);
     shade.setStops(shadeStops(theme_));
-    p.fillRect(rect(), shade);
+    // Qt's raster engine hands a fill of many rows to its thread pool in pieces and waits for them; for this narrow
+    // strip waking the threads costs more than the filling. The shade runs across, every row alike, so the strip
+    // is filled a few rows at a time, each piece small enough to be filled here, with the same pixels.
+    constexpr int pieceRows = 30;
+    for (int top = 0; top < height(); top += pieceRows)
+        p.fillRect(QRect(0, top, width(), std::min(pieceRows, height() - top)), shade);
 }

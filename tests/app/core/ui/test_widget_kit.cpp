@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -203,6 +204,24 @@ private slots:
             QVERIFY(darkness(0.5) < darkness(2.0 / 3));
             QVERIFY(darkness(0.85) < darkness(2.0 / 3));
             QVERIFY(darkness(0.85) > 0);
+        }
+    }
+
+    // The fold, filled a few rows at a time, is the one shade across its whole height (the last piece shorter).
+    void foldIsOneShadeTopToBottom() {
+        for (int theme : {0, 2}) {
+            FoldStrip fold;
+            fold.setTheme(paperTheme(theme));
+            fold.setFixedSize(FoldStrip::stripWidth, 707);
+            QImage drawn(fold.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            fold.render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+            QImage expected(fold.size(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QLinearGradient shade(0, 0, fold.width(), 0);
+            shade.setStops(FoldStrip::shadeStops(paperTheme(theme)));
+            QPainter(&expected).fillRect(expected.rect(), shade);
+            QVERIFY2(drawn == expected, qPrintable(QString("theme %1").arg(theme)));
         }
     }
 
