@@ -9,7 +9,7 @@
 //                     renamed into place (scan, the changed day encoded, the text handed to the save thread and
 //                     written), with the part the interface thread waits for on its own
 // Resident memory after loading, and with the pieces' snapshots taken, is measured in a fresh process:
-// bench_document --rss FILE.
+// bench_document --rss FILE; the read-ahead of a start, in a fresh process: bench_document --read-ahead FILE.
 
 #include "core/app_storage.h"
 #include "core/notebook_json.h"
@@ -23,10 +23,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -234,6 +236,33 @@ int rssOf(const char* path) {
                 before, loaded, data.tasks.size(), data.transactions.size(), residentKb());
     return 0;
 }
+// bench_document --read-ahead FILE: a start's read-ahead in a fresh process, as the app starts it: the file read,
+// parsed and its records filled on the start-up thread, the storage opening the parsed document, the records taken.
+// Prints when each was ready (ms after the read-ahead started) and the page faults of the whole process.
+int readAheadOf(const char* path) {
+    QFileInfo info(QString::fromLocal8Bit(path));
+    qputenv("APPDATA", info.dir().absolutePath().toUtf8());
+    QDir().mkpath(info.dir().absolutePath() + "/Tarnwick");
+    QFile::remove(info.dir().absolutePath() + "/Tarnwick/notebook_data.json");
+    QFile::copy(info.absoluteFilePath(), info.dir().absolutePath() + "/Tarnwick/notebook_data.json");
+    auto msSince = [](std::chrono::steady_clock::time_point from) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+    };
+    const auto start = std::chrono::steady_clock::now();
+    AppStorage::readAhead();
+    AppStorage::init();
+    const double opened = msSince(start);
+    const auto records = AppStorage::takeReadAheadRecords(*AppStorage::loaded());
+    const double filled = msSince(start);
+    AppStorage::endReadAhead();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("opened %.1f ms, records %.1f ms (%zu transactions), %ld page faults, %.1f ms CPU\n", opened, filled,
+                records && records->data ? records->data->transactions.size() : 0, usage.ru_minflt,
+                (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                    (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -245,6 +274,8 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && std::strcmp(argv[1], "--rss") == 0)
         return rssOf(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--read-ahead") == 0)
+        return readAheadOf(argv[2]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,9 @@
 #include "core/document_read_ahead.h"
 
+#include "core/reading_threads.h"
+
+#include <system_error>
+
 DocumentReadAhead::DocumentReadAhead(QString file, Open open)
     : file_(std::move(file)), open_(std::move(open)), thread_([this] { run(); }) {}
 
@@ -31,7 +35,23 @@ void DocumentReadAhead::run() {
     if (document->kind() == notebook::Document::Kind::Object) {
         try {
             records.data = std::make_unique<NotebookData>();
-            notebook::loadFrom(*records.data, *document);
+            // A large document's records are read on threads that first put their share of the records' heap in
+            // place on large pages. Not before the file is read and parsed: that work would share the system's
+            // bookkeeping of this program's memory with the parse's own large buffers, and slow it down.
+            const std::size_t size = document->textSize();
+            std::unique_ptr<ReadingThreads> readers;
+            if (notebook::readsInParallel(size)) {
+                try {
+                    readers = std::make_unique<ReadingThreads>(
+                        notebook::kReadingHelpers, ReadingThreads::warmBytesFor(size, notebook::kReadingHelpers));
+                } catch (const std::system_error&) {
+                    // No threads to be had: read in order.
+                }
+            }
+            if (readers)
+                notebook::loadFrom(*records.data, *document, *readers);
+            else
+                notebook::loadFrom(*records.data, *document, notebook::Reading::InOrder);
         } catch (...) {
             records.error = std::current_exception();
         }

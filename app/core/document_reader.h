@@ -3,12 +3,14 @@
 // The reading rules of the whole document, over any JSON view (json_view.h). Internal to app/core.
 
 #include "core/notebook_data.h"
+#include "core/reading_threads.h"
 #include "core/record_reader.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <exception>
-#include <future>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -57,13 +59,20 @@ template <class V> void loadSettings(NotebookData& d, const V& s) {
     d.trayHintShown = record_reader::exactlyTrue(trayHintShown);
 }
 
+// A day and its list. Nothing of a day whose list holds a wrong type is kept.
 template <class V, class List, class Read>
-void loadDay(OrderedMap<QString, List>& days, std::string_view day, const V& value, const char* name, Read& read) {
+std::pair<QString, List> readDay(std::string_view day, const V& value, const char* name, Read& read) {
     if (value.kind() != JsonKind::Array)
         memberError(name, std::string(day).c_str(), "list", value.kind());
     List list;
     value.forEachElement([&](const V& e) { list.push_back(read(e)); });
-    days.insertOrAssign(record_reader::TextPool::text(day), std::move(list));
+    return {record_reader::TextPool::text(day), std::move(list)};
+}
+
+template <class V, class List, class Read>
+void loadDay(OrderedMap<QString, List>& days, std::string_view day, const V& value, const char* name, Read& read) {
+    auto [key, list] = readDay<V, List>(day, value, name, read);
+    days.insertOrAssign(key, std::move(list));
 }
 
 template <class V, class List, class Read>
@@ -104,24 +113,22 @@ template <class V, class List, class Read> void appendAll(List& list, const V& m
     member.forEachElement([&](const V& e) { list.push_back(read(e)); });
 }
 
-// What the document's members hold, read apart from the notebook they go into, so that large members can be read
-// on threads of their own. Each part keeps what it read before a failure and the failure itself.
+// What a part of the document holds, read apart from the notebook it goes into, so that parts can be read on
+// threads of their own. Each part keeps what it read before a failure and the failure itself.
 template <class Result> struct MemberRead {
     Result value{};
     std::exception_ptr failure;
 
-    template <class Read> static MemberRead run(Read read) {
-        MemberRead out;
+    template <class Read> void run(Read read) noexcept {
         try {
-            read(out.value);
+            read(value);
         } catch (...) {
-            out.failure = std::current_exception();
+            failure = std::current_exception();
         }
-        return out;
     }
 };
 
-// A member's days or records listed, so that a part of them can be read on another thread.
+// A member's days or records listed, so that parts of them can be read on other threads.
 template <class V> std::vector<std::pair<std::string_view, V>> membersOf(const V& object) {
     std::vector<std::pair<std::string_view, V>> members;
     object.forEachMember([&](std::string_view k, const V& v) { members.emplace_back(k, v); });
@@ -133,83 +140,28 @@ template <class V> std::vector<V> elementsOf(const V& array) {
     return elements;
 }
 
-// Below this many days or records a member is read on one thread: a thread costs more than reading them.
-constexpr std::size_t kHalvesFrom = 64;
+// A long list (tasks' or appointments' days, transactions) is read in parts of at least this many days or records,
+// and in at most kMostParts parts: small enough parts that the threads finish close together, whichever part is
+// slow, and large enough that taking a part costs nothing beside reading it.
+constexpr std::size_t kPartFrom = 64;
+constexpr std::size_t kMostParts = 16;
 
-// Reads the n days or records of a member into `into` as read(part, from, to) reads those in [from, to): for a
-// large member, the second half on a thread of its own (with a text pool of its own) while this thread reads the
-// first, the second half then added by append(into, second). A failure in the first half ends the read there and
-// the second half is dropped; one in the second half keeps what that half read before it: the result and the
-// error are those of a read in order.
-template <class Part, class Read, class Append> void readInHalves(Part& into, std::size_t n, Read read, Append append) {
-    if (n < kHalvesFrom) {
-        read(into, 0, n);
-        return;
-    }
-    const std::size_t half = n / 2;
-    std::future<MemberRead<Part>> later = std::async(std::launch::async, [&] {
-        const record_reader::TextPool threadPool;
-        return MemberRead<Part>::run([&](Part& part) { read(part, half, n); });
-    });
-    struct Wait { // the other thread ends before what it reads goes, however this half ends
-        std::future<MemberRead<Part>>& later;
-        ~Wait() {
-            if (later.valid())
-                later.wait();
-        }
-    } wait{later};
-    read(into, 0, half);
-    MemberRead<Part> second = later.get();
-    append(into, second.value);
-    if (second.failure)
-        std::rethrow_exception(second.failure);
+// [from, to) of each part of a list of n.
+inline std::vector<std::pair<std::size_t, std::size_t>> partsOf(std::size_t n) {
+    const std::size_t parts = std::max<std::size_t>(1, std::min(kMostParts, n / kPartFrom));
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (std::size_t i = 0; i < parts; ++i)
+        ranges.emplace_back(n * i / parts, n * (i + 1) / parts);
+    return ranges;
 }
-
-// The days of a member, in halves as above.
-template <class V, class List, class Read>
-void loadDaysInHalves(OrderedMap<QString, List>& days, const V& member, const char* name, Read read) {
-    const auto members = membersOf(member);
-    readInHalves(
-        days, members.size(),
-        [&](OrderedMap<QString, List>& part, std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i)
-                loadDay(part, members[i].first, members[i].second, name, read);
-        },
-        [](OrderedMap<QString, List>& into, OrderedMap<QString, List>& second) {
-            for (auto& [day, list] : second)
-                into.insertOrAssign(day, std::move(list));
-        });
-}
-
-// The records of a list member, in halves as above.
-template <class V, class List, class Read> void appendAllInHalves(List& list, const V& member, Read read) {
-    const std::vector<V> elements = elementsOf(member);
-    readInHalves(
-        list, elements.size(),
-        [&](List& part, std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i)
-                part.push_back(read(elements[i]));
-        },
-        [](List& into, List& second) {
-            for (auto& record : second)
-                into.push_back(std::move(record));
-        });
-}
-
-struct WalletLists {
-    AccountList accounts;
-    TransactionList transactions;
-    InstallmentList installments;
-    int done = 0; // how many of the three lists were read to the end
-};
 
 // Reads the document into d, member by member in the order of meaning: settings, tasks, appointments, rates,
 // savings, accounts, transactions, installments. A wrong type inside a member throws and ends the load, leaving
-// what was read before (the failing member up to the failing record). In parallel, the tasks, the appointments and
-// the wallet lists are read at once on three threads, and the tasks' days, the appointments' days and the
-// transactions each in two halves on threads of their own; all is put into d in that same order, up to the first
+// what was read before (the failing member up to the failing record). With threads, the tasks' and appointments'
+// days and the transactions are read in parts, and the accounts and the plans apart, all at once on those threads
+// (each keeping what it read up to a failure); they are then put into d in the same order, up to the first
 // failure: the result, and the error, are the same as read one after the other.
-template <class V> void loadDocument(NotebookData& d, const V& root, bool inParallel = false) {
+template <class V> void loadDocument(NotebookData& d, const V& root, ReadingThreads* threads = nullptr) {
     if (root.kind() != JsonKind::Object)
         return;
     const record_reader::TextPool pool; // repeated values share one text
@@ -236,89 +188,102 @@ template <class V> void loadDocument(NotebookData& d, const V& root, bool inPara
     if (is(settings, JsonKind::Object))
         loadSettings(d, *settings);
 
-    auto readAppointments = [&](OrderedMap<QString, AppointmentList>& days) {
-        std::optional<record_reader::TextPool> threadPool; // a thread of its own has a pool of its own
-        if (inParallel)
-            threadPool.emplace();
-        if (!is(appointments, JsonKind::Object))
-            return;
-        auto read = [](const V& e) { return record_reader::readAppointment(e); };
-        if (inParallel)
-            loadDaysInHalves(days, *appointments, "appointments", read);
-        else
-            loadDays(days, *appointments, "appointments", read);
-    };
-    auto readWallet = [&](WalletLists& lists) {
-        std::optional<record_reader::TextPool> threadPool;
-        if (inParallel)
-            threadPool.emplace();
+    auto readTask = [](const V& e) { return record_reader::readTask(e); };
+    auto readAppointment = [](const V& e) { return record_reader::readAppointment(e); };
+    auto readAccount = [](const V& e) { return record_reader::readAccount(e); };
+    auto readTransaction = [](const V& e) { return record_reader::readTransaction(e); };
+    auto readPlan = [](const V& e) { return record_reader::readPlan(e); };
+
+    if (!threads) {
+        if (is(tasks, JsonKind::Object))
+            loadDays(d.tasks, *tasks, "tasks", readTask);
+        if (is(appointments, JsonKind::Object))
+            loadDays(d.appointments, *appointments, "appointments", readAppointment);
+        if (is(rates, JsonKind::Object))
+            loadRates(d, *rates);
+        if (is(savings, JsonKind::Object))
+            loadSavings(d, *savings);
         if (is(accounts, JsonKind::Array))
-            appendAll(lists.accounts, *accounts, [](const V& e) { return record_reader::readAccount(e); });
-        ++lists.done;
-        if (is(transactions, JsonKind::Array)) {
-            auto read = [](const V& e) { return record_reader::readTransaction(e); };
-            if (inParallel)
-                appendAllInHalves(lists.transactions, *transactions, read);
-            else
-                appendAll(lists.transactions, *transactions, read);
-        }
-        ++lists.done;
+            appendAll(d.accounts, *accounts, readAccount);
+        if (is(transactions, JsonKind::Array))
+            appendAll(d.transactions, *transactions, readTransaction);
         if (is(installments, JsonKind::Array))
-            appendAll(lists.installments, *installments, [](const V& e) { return record_reader::readPlan(e); });
-        ++lists.done;
+            appendAll(d.installments, *installments, readPlan);
+        return;
+    }
+
+    // Every job fills a part of its own; the parts are put together below, on this thread.
+    using TaskDays = std::vector<std::pair<QString, TaskList>>;
+    using AppointmentDays = std::vector<std::pair<QString, AppointmentList>>;
+    std::vector<std::function<void()>> jobs;
+    const auto taskDays = is(tasks, JsonKind::Object) ? membersOf(*tasks) : decltype(membersOf(*tasks)){};
+    const auto appointmentDays =
+        is(appointments, JsonKind::Object) ? membersOf(*appointments) : decltype(membersOf(*appointments)){};
+    const auto transactionList =
+        is(transactions, JsonKind::Array) ? elementsOf(*transactions) : decltype(elementsOf(*transactions)){};
+    const auto taskParts = partsOf(taskDays.size());
+    const auto appointmentParts = partsOf(appointmentDays.size());
+    const auto transactionParts = partsOf(transactionList.size());
+    std::vector<MemberRead<TaskDays>> taskRead(taskParts.size());
+    std::vector<MemberRead<AppointmentDays>> appointmentRead(appointmentParts.size());
+    MemberRead<AccountList> accountRead;
+    std::vector<MemberRead<TransactionList>> transactionRead(transactionParts.size());
+    MemberRead<InstallmentList> planRead;
+
+    auto dayJobs = [&](auto& reads, const auto& days, const auto& parts, const char* name, auto read) {
+        using List = typename std::decay_t<decltype(reads[0].value)>::value_type::second_type;
+        for (std::size_t p = 0; p < parts.size(); ++p)
+            jobs.emplace_back([part = &reads[p], days = &days, range = parts[p], name, read]() mutable {
+                part->run([&](auto& into) {
+                    for (std::size_t i = range.first; i < range.second; ++i)
+                        into.push_back(readDay<V, List>((*days)[i].first, (*days)[i].second, name, read));
+                });
+            });
     };
-    using AppointmentsRead = MemberRead<OrderedMap<QString, AppointmentList>>;
-    using WalletRead = MemberRead<WalletLists>;
-    std::future<AppointmentsRead> appointmentsLater;
-    std::future<WalletRead> walletLater;
-    if (inParallel) {
-        appointmentsLater = std::async(std::launch::async, [&] { return AppointmentsRead::run(readAppointments); });
-        walletLater = std::async(std::launch::async, [&] { return WalletRead::run(readWallet); });
-    }
-    // Whatever happens below, the threads end before the views they read (root's members) go.
-    struct Join {
-        std::future<AppointmentsRead>& a;
-        std::future<WalletRead>& w;
-        ~Join() {
-            if (a.valid())
-                a.wait();
-            if (w.valid())
-                w.wait();
+    dayJobs(taskRead, taskDays, taskParts, "tasks", readTask);
+    dayJobs(appointmentRead, appointmentDays, appointmentParts, "appointments", readAppointment);
+    if (is(accounts, JsonKind::Array))
+        jobs.emplace_back(
+            [&] { accountRead.run([&](AccountList& list) { appendAll(list, *accounts, readAccount); }); });
+    for (std::size_t p = 0; p < transactionParts.size(); ++p)
+        jobs.emplace_back([&, p] {
+            transactionRead[p].run([&](TransactionList& part) {
+                for (std::size_t i = transactionParts[p].first; i < transactionParts[p].second; ++i)
+                    part.push_back(readTransaction(transactionList[i]));
+            });
+        });
+    if (is(installments, JsonKind::Array))
+        jobs.emplace_back(
+            [&] { planRead.run([&](InstallmentList& list) { appendAll(list, *installments, readPlan); }); });
+    threads->run(int(jobs.size()), [&](int i) { jobs[std::size_t(i)](); });
+
+    // In the document's order, up to the first failure.
+    auto putDays = [](auto& into, auto& reads, std::size_t count) {
+        into.reserve(into.size() + count);
+        for (auto& read : reads) {
+            for (auto& [day, list] : read.value)
+                into.insertOrAssign(day, std::move(list));
+            if (read.failure)
+                std::rethrow_exception(read.failure);
         }
-    } join{appointmentsLater, walletLater};
-
-    if (is(tasks, JsonKind::Object)) {
-        auto read = [](const V& e) { return record_reader::readTask(e); };
-        if (inParallel)
-            loadDaysInHalves(d.tasks, *tasks, "tasks", read);
-        else
-            loadDays(d.tasks, *tasks, "tasks", read);
-    }
-
-    AppointmentsRead appointmentsRead = inParallel ? appointmentsLater.get() : AppointmentsRead::run(readAppointments);
-    for (auto& [day, list] : appointmentsRead.value)
-        d.appointments.insertOrAssign(day, std::move(list));
-    if (appointmentsRead.failure)
-        std::rethrow_exception(appointmentsRead.failure);
-
+    };
+    auto putRecords = [](auto& into, auto& read) {
+        for (auto& record : read.value)
+            into.push_back(std::move(record));
+        if (read.failure)
+            std::rethrow_exception(read.failure);
+    };
+    putDays(d.tasks, taskRead, taskDays.size());
+    putDays(d.appointments, appointmentRead, appointmentDays.size());
     if (is(rates, JsonKind::Object))
         loadRates(d, *rates);
     if (is(savings, JsonKind::Object))
         loadSavings(d, *savings);
-
-    WalletRead walletRead = inParallel ? walletLater.get() : WalletRead::run(readWallet);
-    WalletLists& lists = walletRead.value;
-    auto moveInto = [](auto& to, auto& from) {
-        for (auto& record : from)
-            to.push_back(std::move(record));
-    };
-    moveInto(d.accounts, lists.accounts);
-    if (lists.done >= 1)
-        moveInto(d.transactions, lists.transactions);
-    if (lists.done >= 2)
-        moveInto(d.installments, lists.installments);
-    if (walletRead.failure)
-        std::rethrow_exception(walletRead.failure);
+    putRecords(d.accounts, accountRead);
+    d.transactions.reserve(d.transactions.size() + transactionList.size());
+    for (auto& read : transactionRead)
+        putRecords(d.transactions, read);
+    putRecords(d.installments, planRead);
 }
 
 // Whether a document holds anything the user made: a task or appointment, a transaction, a plan, a second

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +17,8 @@
 // "version", "settings", "tasks", "appointments", "rates", "accounts", "savings", "transactions",
 // "installments" in this order; doubles always in floating-point form, integers plain; only days with
 // records are written.
+class ReadingThreads;
+
 namespace notebook {
 
 // The document text. A dedicated writer: byte for byte what toJsonObject(data).dump(1) gives, several
@@ -28,10 +32,14 @@ nlohmann::ordered_json toJsonObject(const NotebookData& data);
 // document without them. The account's name follows the language.
 void addStartDefaults(NotebookData& data);
 
-// How loadFrom reads a document's members: the tasks, the appointments and the wallet lists on three threads at
-// once, or one after the other. The result, and the error, are the same either way. BySize reads a document of
-// a few megabytes in parallel (a smaller one is quicker read alone than the threads take to start).
+// How loadFrom reads a document's members: its long lists in parts on several threads at once, or one after the
+// other. The result, and the error, are the same either way. BySize reads a document of a few megabytes in
+// parallel (a smaller one is quicker read alone than the threads take to start).
 enum class Reading { BySize, InOrder, InParallel };
+// Whether BySize reads a document text of this size in parallel.
+bool readsInParallel(std::size_t textSize);
+// The threads a document read in parallel is read on, when they are not made by loadFrom itself.
+constexpr int kReadingHelpers = 5;
 
 // A document text parsed once. Keeps a few facts the storage answers from (whether it holds user data, the saved
 // language, the settings object), the parsed tree until a loadFrom used it, and the text, to parse again for a
@@ -61,6 +69,7 @@ public:
     bool hasUserData() const { return m_hasUserData; }
     bool savedEnglish() const { return m_savedEnglish; }
     const nlohmann::ordered_json* settings() const { return m_settings.get(); } // null unless an object
+    std::size_t textSize() const;                                               // the text's size in bytes
 
     // Frees the parsed tree; a later loadFrom parses the text again.
     void releaseTree() const;
@@ -69,7 +78,7 @@ public:
 
 private:
     Document() = default;
-    friend void loadFrom(NotebookData& data, const Document& document, Reading reading);
+    friend struct DocumentReading; // loadFrom's access to the tree and the text
 
     Kind m_kind = Kind::Invalid;
     std::string m_error;
@@ -86,6 +95,8 @@ private:
 // the load, leaving what was read before. The parsed tree is released afterwards. "isEnglish" is not read
 // here (the storage answers it as savedEnglish).
 void loadFrom(NotebookData& data, const Document& document, Reading reading = Reading::BySize);
+// The same, read in parallel on threads made beforehand (reading_threads.h).
+void loadFrom(NotebookData& data, const Document& document, ReadingThreads& threads);
 // The same over a JSON value (server data, tests); a value that is not an object loads nothing.
 void loadFrom(NotebookData& data, const nlohmann::ordered_json& document);
 

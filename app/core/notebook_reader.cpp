@@ -7,6 +7,9 @@
 #include "core/notebook_json.h"
 #include "platform/large_pages.h"
 
+#include <optional>
+#include <system_error>
+
 namespace notebook {
 
 struct Document::Tree {
@@ -71,27 +74,60 @@ std::shared_ptr<Document> Document::parse(std::shared_ptr<const DocumentText> te
     return doc;
 }
 
+std::size_t Document::textSize() const {
+    return m_text->size();
+}
+
 void Document::releaseTree() const {
     m_tree.reset();
 }
 
-void loadFrom(NotebookData& data, const Document& document, Reading reading) {
-    if (document.kind() != Document::Kind::Object)
-        return;
-    if (!document.m_tree) {
-        auto tree = std::make_unique<Document::Tree>();
-        if (parseInto(*document.m_text->text(), *tree))
-            return; // cannot happen: the same text parsed before
-        document.m_tree = std::move(tree);
+// loadFrom over the parsed tree (parsed again when a loadFrom freed it), which is freed afterwards.
+struct DocumentReading {
+    static void load(NotebookData& data, const Document& document, Reading reading, ReadingThreads* threads) {
+        if (document.kind() != Document::Kind::Object)
+            return;
+        if (!document.m_tree) {
+            auto tree = std::make_unique<Document::Tree>();
+            if (parseInto(*document.m_text->text(), *tree))
+                return; // cannot happen: the same text parsed before
+            document.m_tree = std::move(tree);
+        }
+        struct Release {
+            const Document& doc;
+            ~Release() { doc.releaseTree(); }
+        } release{document};
+        const SimdView root(document.m_tree->root);
+        if (threads) {
+            document_reader::loadDocument(data, root, threads);
+            return;
+        }
+        const bool inParallel =
+            reading == Reading::InParallel || (reading == Reading::BySize && readsInParallel(document.m_text->size()));
+        if (!inParallel) {
+            document_reader::loadDocument(data, root);
+            return;
+        }
+        std::optional<ReadingThreads> made;
+        try {
+            made.emplace(kReadingHelpers);
+        } catch (const std::system_error&) {
+            // No threads to be had: read in order.
+        }
+        document_reader::loadDocument(data, root, made ? &*made : nullptr);
     }
-    struct Release {
-        const Document& doc;
-        ~Release() { doc.releaseTree(); }
-    } release{document};
-    constexpr std::size_t kParallelFromBytes = 2 * 1024 * 1024;
-    const bool inParallel =
-        reading == Reading::InParallel || (reading == Reading::BySize && document.m_text->size() >= kParallelFromBytes);
-    document_reader::loadDocument(data, SimdView(document.m_tree->root), inParallel);
+};
+
+bool readsInParallel(std::size_t textSize) {
+    return textSize >= std::size_t(2) * 1024 * 1024;
+}
+
+void loadFrom(NotebookData& data, const Document& document, Reading reading) {
+    DocumentReading::load(data, document, reading, nullptr);
+}
+
+void loadFrom(NotebookData& data, const Document& document, ReadingThreads& threads) {
+    DocumentReading::load(data, document, Reading::InParallel, &threads);
 }
 
 void loadFrom(NotebookData& data, const nlohmann::ordered_json& document) {

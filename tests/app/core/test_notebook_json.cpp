@@ -1,6 +1,9 @@
+#include "core/document_reader.h"
 #include "core/notebook_json.h"
+#include "core/reading_threads.h"
 #include "core/record_reader.h"
 
+#include "support/heavy_notebook.h"
 #include "support/random_notebook.h"
 
 #include <nlohmann/json.hpp>
@@ -193,55 +196,82 @@ private slots:
 
     // A large document is read on several threads; what it loads, and how it fails, is what reading it in order
     // gives (here also by the nlohmann reader): a wrong type in the middle of any member keeps everything read
-    // before it and nothing after. The long lists (tasks' and appointments' days, transactions) are read in two
-    // halves at once: a fault in the first half, at the start of the second, in the second, and in both.
+    // before it and nothing after. The long lists (tasks' and appointments' days, transactions) are read in parts
+    // at once: a random notebook whose lists make a few parts, with faults a quarter, half and three quarters into
+    // a list and in two places; and a year's notebook, whose lists make five to sixteen parts, with faults early,
+    // at a part's first day or record, at a part's last, in the last part, and in two parts (the later one spoiled
+    // first). The same again on threads made beforehand with their heaps put in place, as the start-up reads.
     void largeDocumentsReadInParallelAsInOrder_data() {
+        QTest::addColumn<bool>("year");
         QTest::addColumn<QString>("member");
-        QTest::addColumn<QList<double>>("where");
-        QTest::newRow("no fault") << QString() << QList<double>{};
+        QTest::addColumn<QStringList>("where");
+        QTest::newRow("no fault") << false << QString() << QStringList{};
+        QTest::newRow("year, no fault") << true << QString() << QStringList{};
         for (const char* member : {"rates", "accounts", "installments"})
-            QTest::newRow(member) << QString(member) << QList<double>{0.5};
+            QTest::newRow(member) << false << QString(member) << QStringList{"0.5"};
         for (const char* member : {"tasks", "appointments", "transactions"}) {
-            QTest::addRow("%s, first half", member) << QString(member) << QList<double>{0.25};
-            QTest::addRow("%s, second half starts", member) << QString(member) << QList<double>{0.5};
-            QTest::addRow("%s, second half", member) << QString(member) << QList<double>{0.75};
-            QTest::addRow("%s, both halves", member) << QString(member) << QList<double>{0.75, 0.25};
+            QTest::addRow("%s, a quarter in", member) << false << QString(member) << QStringList{"0.25"};
+            QTest::addRow("%s, half way", member) << false << QString(member) << QStringList{"0.5"};
+            QTest::addRow("%s, three quarters in", member) << false << QString(member) << QStringList{"0.75"};
+            QTest::addRow("%s, two places", member) << false << QString(member) << QStringList{"0.75", "0.25"};
+            QTest::addRow("year, %s, early", member) << true << QString(member) << QStringList{"0.05"};
+            QTest::addRow("year, %s, a part's start", member) << true << QString(member) << QStringList{"start"};
+            QTest::addRow("year, %s, a part's end", member) << true << QString(member) << QStringList{"end"};
+            QTest::addRow("year, %s, last part", member) << true << QString(member) << QStringList{"last"};
+            QTest::addRow("year, %s, two parts", member) << true << QString(member) << QStringList{"last", "start"};
         }
     }
     void largeDocumentsReadInParallelAsInOrder() {
+        QFETCH(bool, year);
         QFETCH(QString, member);
-        QFETCH(QList<double>, where);
-        // The first random notebook from seed 7 on with enough days and records that each list is read in halves.
+        QFETCH(QStringList, where);
         ordered_json document;
-        for (std::uint32_t seed = 7;; ++seed) {
-            document = notebook::toJsonObject(randomNotebook(seed, 1000));
-            if (document["tasks"].size() >= 128 && document["appointments"].size() >= 128 &&
-                document["transactions"].size() >= 128)
-                break;
+        if (year) {
+            document = notebook::toJsonObject(makeHeavyNotebook(1));
+        } else {
+            // The first random notebook from seed 7 on with enough days and records that each list is read in parts.
+            for (std::uint32_t seed = 7;; ++seed) {
+                document = notebook::toJsonObject(randomNotebook(seed, 1000));
+                if (document["tasks"].size() >= 128 && document["appointments"].size() >= 128 &&
+                    document["transactions"].size() >= 128)
+                    break;
+            }
         }
-        auto at = [](ordered_json& list, double fraction) -> ordered_json& {
-            return list[std::size_t(double(list.size()) * fraction)];
+        // The index a place names in a list of n: a fraction of it, or the third part's first or last, or the last.
+        auto indexOf = [](std::size_t n, const QString& place) -> std::size_t {
+            const auto parts = document_reader::partsOf(n);
+            if (place == "start" || place == "end") {
+                if (parts.size() < 3)
+                    qFatal("a list of %zu makes only %zu parts", n, parts.size());
+                return place == "start" ? parts[2].first : parts[2].second - 1;
+            }
+            if (place == "last")
+                return n - 1;
+            return std::size_t(double(n) * place.toDouble());
         };
-        auto dayAt = [&](ordered_json& days, double fraction) -> ordered_json& {
+        auto at = [&](ordered_json& list, const QString& place) -> ordered_json& {
+            return list[indexOf(list.size(), place)];
+        };
+        auto dayAt = [&](ordered_json& days, const QString& place) -> ordered_json& {
             auto it = days.begin();
-            std::advance(it, std::ptrdiff_t(double(days.size()) * fraction));
+            std::advance(it, std::ptrdiff_t(indexOf(days.size(), place)));
             while (it.value().empty()) // a day with a record to spoil
                 ++it;
-            return at(it.value(), 0.5);
+            return it.value()[it.value().size() / 2];
         };
-        for (const double fraction : where) {
+        for (const QString& place : where) {
             if (member == "tasks")
-                dayAt(document["tasks"], fraction)["title"] = 5;
+                dayAt(document["tasks"], place)["title"] = 5;
             else if (member == "appointments")
-                dayAt(document["appointments"], fraction)["hourSlot"] = true;
+                dayAt(document["appointments"], place)["hourSlot"] = true;
             else if (member == "rates")
                 document["rates"]["updated"] = 5;
             else if (member == "accounts")
-                at(document["accounts"], fraction)["balance"] = "x";
+                at(document["accounts"], place)["balance"] = "x";
             else if (member == "transactions")
-                at(document["transactions"], fraction)["amount"] = "x";
+                at(document["transactions"], place)["amount"] = "x";
             else if (member == "installments")
-                at(document["installments"], fraction)["payments"] = 5;
+                at(document["installments"], place)["payments"] = 5;
         }
         const std::string text = document.dump(1);
 
@@ -261,11 +291,17 @@ private slots:
         const auto [inOrder, orderError] =
             load([&](NotebookData& d) { notebook::loadFrom(d, *parsed, notebook::Reading::InOrder); });
         const auto [viaNlohmann, nlohmannError] = load([&](NotebookData& d) { notebook::loadFrom(d, document); });
+        const auto [onWarmThreads, warmError] = load([&](NotebookData& d) {
+            ReadingThreads threads(3, std::size_t(4) << 20);
+            notebook::loadFrom(d, *parsed, threads);
+        });
         QCOMPARE(parallelError.empty(), member.isEmpty());
         QCOMPARE(parallelError, orderError);
         QCOMPARE(parallelError, nlohmannError);
+        QCOMPARE(warmError, orderError);
         QVERIFY2(inParallel == inOrder, firstDifference(inParallel, inOrder).constData());
         QVERIFY2(inParallel == viaNlohmann, firstDifference(inParallel, viaNlohmann).constData());
+        QVERIFY2(onWarmThreads == inOrder, firstDifference(onWarmThreads, inOrder).constData());
     }
 
     void settingsRules() {
