@@ -7,7 +7,9 @@
 #include "host_window.h"
 #include "platform/debug_console.h"
 #include "platform/executable_folder.h"
+#include "platform/heap_ahead.h"
 #include "platform/quit_on_terminate.h"
+#include "platform/session_bus.h"
 #include "single_instance.h"
 
 #include "engine/binary_messenger.h"
@@ -57,6 +59,10 @@ int main(int argc, char** argv) {
     if (!instance.claim())
         return runAsSecondInstance(argc, argv, options);
 
+    // What this thread allocates while Qt starts and the first frame is drawn (a few megabytes, more with a larger
+    // window) lands on heap pages put in place on another thread (below).
+    const HeapAhead heapAhead(std::size_t(8) << 20);
+
     // The app library is loaded, and its work that needs no application object started (reading the document), on
     // a thread of its own while Qt starts here. The single-instance claim made the program's first Qt object on this
     // thread, so Qt counts this one as the main thread.
@@ -73,6 +79,10 @@ int main(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
+    // The session bus, which Qt's accessibility support asks for while the screen is built, is connected ahead; then
+    // the heap's pages are put in place (after the connection: where it forks the process, the pages in use would be
+    // shared with the copy again).
+    const SessionBusAhead sessionBus([&heapAhead] { heapAhead.fill(); });
     // On X11 the application name is the window's class, which the desktop entry names in StartupWMClass.
     QApplication::setApplicationName(QStringLiteral("Velmora AI"));
     // Names the installed desktop entry (velmora-ai.desktop), so Wayland desktops match the window to its launcher.
