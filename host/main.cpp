@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
         return runAsSecondInstance(argc, argv, options);
 
     // What this thread allocates while Qt starts and the first frame is drawn (a few megabytes, more with a larger
-    // window) lands on heap pages put in place on another thread (below).
+    // window) lands on heap pages put in place on another thread meanwhile (and again below).
     const HeapAhead heapAhead(std::size_t(8) << 20);
+    std::jthread fillingHeap(&HeapAhead::fill, &heapAhead);
 
     // The app library is loaded, and its work that needs no application object started (reading the document), on
     // a thread of its own while Qt starts here. The single-instance claim made the program's first Qt object on this
@@ -80,8 +81,9 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     // The session bus, which Qt's accessibility support asks for while the screen is built, is connected ahead; then
-    // the heap's pages are put in place (after the connection: where it forks the process, the pages in use would be
-    // shared with the copy again).
+    // the heap's pages are put in place again: where the connection forks the process, the pages are shared with the
+    // copy after it, each to be claimed back on its next write.
+    fillingHeap.join();
     const SessionBusAhead sessionBus([&heapAhead] { heapAhead.fill(); });
     // On X11 the application name is the window's class, which the desktop entry names in StartupWMClass.
     QApplication::setApplicationName(QStringLiteral("Velmora AI"));
