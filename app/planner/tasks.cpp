@@ -102,14 +102,22 @@ GroupsAway::GroupsAway(const TaskMap& tasks, const QSet<QString>* groupDays) {
             }
     };
     if (groupDays) {
-        std::vector<std::pair<std::size_t, const QString*>> order;
-        order.reserve(std::size_t(groupDays->size()));
+        // The group days' places in the map marked, then taken in the map's order: one bit a day of the map, where a
+        // list of places to sort took a fresh mapping of its own in a long notebook (each of its pages a fault). A day
+        // holds one group as a rule: the list is made that long at once, not doubled (and copied) up to it.
+        std::vector<bool> held(tasks.size());
+        std::size_t days = 0;
         for (const QString& homeDay : *groupDays)
-            if (tasks.contains(homeDay))
-                order.emplace_back(tasks.indexOf(homeDay), &homeDay);
-        std::sort(order.begin(), order.end());
-        for (const auto& [position, homeDay] : order)
-            gather(*homeDay, *tasks.find(*homeDay));
+            if (const std::size_t at = tasks.indexOf(homeDay); at < held.size()) {
+                held[at] = true;
+                ++days;
+            }
+        groups_.reserve(days);
+        for (std::size_t at = 0; at < held.size(); ++at)
+            if (held[at]) {
+                const auto& [homeDay, list] = *(tasks.begin() + std::ptrdiff_t(at));
+                gather(homeDay, list);
+            }
     } else {
         for (const auto& [homeDay, list] : tasks)
             gather(homeDay, list);
