@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <future>
 #include <vector>
 
 QImage firstFramePicture(QWidget& window) {
@@ -18,6 +19,13 @@ QImage firstFramePicture(QWidget& window) {
             switchedOff.emplace_back(effect);
         }
     }
+    // The picture's memory comes from the system as fresh pages, which it clears as they are put in place (a few
+    // megabytes: milliseconds on a busy machine). That is done on a thread of its own while the window is laid out
+    // below; the window's size is its size before laying out, which laying out leaves unless the window is smaller
+    // than its content needs, and then the picture is made again at the new size.
+    const auto pictureSize = [&window] { return (QSizeF(window.size()) * window.devicePixelRatioF()).toSize(); };
+    std::future<QImage> memory =
+        std::async(std::launch::async, pictureOnLargePages, pictureSize(), QImage::Format_RGB32);
     if (window.layout())
         window.layout()->activate();
     // Drawing a hidden window lays its widgets out at their sizes first. What that laying out changes or defers
@@ -28,9 +36,10 @@ QImage firstFramePicture(QWidget& window) {
     window.render(&pixel, QPoint(), QRegion(0, 0, 1, 1));
     QCoreApplication::sendPostedEvents();
 
-    const qreal ratio = window.devicePixelRatioF();
-    QImage frame = pictureOnLargePages((QSizeF(window.size()) * ratio).toSize(), QImage::Format_RGB32);
-    frame.setDevicePixelRatio(ratio);
+    QImage frame = memory.get();
+    if (frame.size() != pictureSize())
+        frame = pictureOnLargePages(pictureSize(), QImage::Format_RGB32);
+    frame.setDevicePixelRatio(window.devicePixelRatioF());
     window.render(&frame);
     for (const QPointer<QGraphicsEffect>& effect : switchedOff)
         if (effect)

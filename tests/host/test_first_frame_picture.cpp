@@ -1,6 +1,7 @@
 // The first frame's picture, drawn before the window is shown, is the frame the shown window paints: a widget with
 // a graphics effect in its place (not at twice its offset), a scroll bar that a list needs once it has its height,
-// a list scrolled where it opens once laid out; effects are on again afterwards.
+// a list scrolled where it opens once laid out, a window that grows as it is laid out; effects are on again
+// afterwards.
 
 #include "first_frame_picture.h"
 
@@ -80,6 +81,23 @@ private slots:
         QCOMPARE(picture.size(), painted.size());
         QVERIFY(w.scroll->verticalScrollBar()->isVisible());
         QCOMPARE(picture.pixel(60, 50), qRgb(200, 40, 40)); // the page's top block, where the window shows it
+        QVERIFY(picture == painted);
+    }
+
+    // A window smaller than its content needs grows as it is laid out: the picture is of the grown window, whole.
+    void windowThatGrowsWhenLaidOutIsPicturedAtItsNewSize() {
+        Window w;
+        w.window.resize(120, 90);
+        w.page->setMinimumSize(300, 260);
+        const QImage picture = firstFramePicture(w.window).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(w.window.width() > 120 && w.window.height() > 90);
+        QCOMPARE(picture.size(), (QSizeF(w.window.size()) * w.window.devicePixelRatioF()).toSize());
+
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QCoreApplication::processEvents();
+        const QImage painted =
+            w.window.screen()->grabWindow(w.window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         QVERIFY(picture == painted);
     }
 };
