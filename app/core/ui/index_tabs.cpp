@@ -2,6 +2,7 @@
 
 #include "core/bilingual.h"
 #include "core/ui/palette.h"
+#include "core/ui/row_pieces.h"
 #include "core/ui/ui_metrics.h"
 
 #include <QKeyEvent>
@@ -10,6 +11,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <vector>
 
 namespace {
 constexpr int kShadowRoom = 6; // space to the right of the widest tab for its shadow
@@ -61,12 +64,16 @@ void IndexTab::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(body, 10, 10);
 
     const int layers = selected_ ? 5 : 3;
+    std::vector<QPainterPath> shadows;
     for (int i = layers; i > 0; --i) {
-        QPainterPath shadow;
-        shadow.addRoundedRect(body.translated(i * 0.6, i * 0.8), 10, 10);
-        p.fillPath(shadow, QColor(0, 0, 0, selected_ ? 12 : 8));
+        shadows.emplace_back();
+        shadows.back().addRoundedRect(body.translated(i * 0.6, i * 0.8), 10, 10);
     }
-    p.fillPath(shape, color_);
+    fillInRowPieces(p, QRectF(rect()), [&] {
+        for (const QPainterPath& shadow : shadows)
+            p.fillPath(shadow, QColor(0, 0, 0, selected_ ? 12 : 8));
+        p.fillPath(shape, color_);
+    });
     p.setPen(hasFocus() ? QPen(palette::amber, 1.5) : QPen(QColor(0, 0, 0, 30), 1));
     p.drawPath(shape);
 

@@ -1,6 +1,7 @@
 #include "core/ui/spiral_binding.h"
 
 #include "core/ui/palette.h"
+#include "core/ui/row_pieces.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -48,11 +49,14 @@ void SpiralBinding::paintEvent(QPaintEvent*) {
     path.addRoundedRect(strip.adjusted(0, 0, 14, 0), 14, 14);
     QPainterPath clip;
     clip.addRect(strip);
-    p.fillPath(path.intersected(clip), page_);
+    const QPainterPath stripShape = path.intersected(clip);
     QLinearGradient edge(strip.right() - 10, 0, strip.right(), 0);
     edge.setColorAt(0, QColor(0, 0, 0, 0));
     edge.setColorAt(1, QColor(0, 0, 0, page_.lightness() < 90 ? 60 : 22));
-    p.fillRect(QRectF(strip.right() - 10, 0, 10, height()), edge);
+    fillInRowPieces(p, QRectF(rect()), [&] {
+        p.fillPath(stripShape, page_);
+        p.fillRect(QRectF(strip.right() - 10, 0, 10, height()), edge);
+    });
 
     const double r = SpiralGeometry::holeDiameter / 2;
     constexpr double wire = 4.4;

@@ -3,6 +3,7 @@
 #include "core/bilingual.h"
 #include "core/ui/line_icons.h"
 #include "core/ui/paper_theme.h"
+#include "core/ui/row_pieces.h"
 #include "core/ui/ui_metrics.h"
 #include "planner/calendar_grid.h"
 #include "planner/date_text.h"
@@ -15,6 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace {
 constexpr int kPadding = 8;
@@ -234,14 +237,18 @@ void MiniCalendar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
+    std::vector<QPainterPath> shadows;
     for (int i = 4; i > 0; --i) {
-        QPainterPath shadow;
-        shadow.addRoundedRect(card.adjusted(-i * 0.5, -i * 0.3, i * 0.5, i * 0.9), 12, 12);
-        p.fillPath(shadow, QColor(0, 0, 0, 9));
+        shadows.emplace_back();
+        shadows.back().addRoundedRect(card.adjusted(-i * 0.5, -i * 0.3, i * 0.5, i * 0.9), 12, 12);
     }
     QPainterPath path;
     path.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p.fillPath(path, cardColor(model_.darkPaper));
+    fillInRowPieces(p, QRectF(rect()), [&] {
+        for (const QPainterPath& shadow : shadows)
+            p.fillPath(shadow, QColor(0, 0, 0, 9));
+        p.fillPath(path, cardColor(model_.darkPaper));
+    });
     p.setPen(QPen(palette::withAlpha(palette::brown400, 110), 1));
     p.drawPath(path);
     // The paper clip holding the card to the page, over its upper edge near the outer corner.

@@ -7,6 +7,7 @@
 #include "core/ui/palette.h"
 #include "core/ui/paper_dialog.h"
 #include "core/ui/paper_page.h"
+#include "core/ui/row_pieces.h"
 #include "core/ui/shared_dialogs.h"
 #include "core/ui/side_menu.h"
 #include "core/ui/spiral_binding.h"
@@ -20,6 +21,7 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -222,6 +224,76 @@ private slots:
             shade.setStops(FoldStrip::shadeStops(paperTheme(theme)));
             QPainter(&expected).fillRect(expected.rect(), shade);
             QVERIFY2(drawn == expected, qPrintable(QString("theme %1").arg(theme)));
+        }
+    }
+
+    // A fill made piece by piece gives the pixels of the same fill made at once, for the shapes the kit fills that
+    // way (rounded shadows at fractional offsets, a shape cut by another, a gradient across, thick strokes), in a
+    // child widget off the window's origin, at whole and fractional device pixel ratios and under a clip of its
+    // own. Where the rows are whole, the fill is really cut (else the test would only compare a fill with itself).
+    void fillsInRowPiecesMatchOneFill() {
+        struct Shapes : QWidget {
+            bool pieces = false;
+            int fills = 0;
+            QRegion ownClip;
+            void paintEvent(QPaintEvent*) override {
+                QPainter p(this);
+                p.setRenderHint(QPainter::Antialiasing);
+                if (!ownClip.isEmpty())
+                    p.setClipRegion(ownClip);
+                QPainterPath rounded;
+                rounded.addRoundedRect(QRectF(-10, 0, 54, 145), 10, 10);
+                QPainterPath strip;
+                strip.addRoundedRect(QRectF(60, 3.5, 46, 200), 14, 14);
+                QPainterPath cut;
+                cut.addRect(QRectF(60, 3.5, 32, 200));
+                strip = strip.intersected(cut);
+                QPainterPath ring;
+                ring.addEllipse(QPointF(150, 90), 31.3, 57.7);
+                QLinearGradient edge(82.5, 0, 92.5, 0);
+                edge.setColorAt(0, QColor(0, 0, 0, 0));
+                edge.setColorAt(1, QColor(0, 0, 0, 60));
+                const auto fill = [&] {
+                    ++fills;
+                    for (int i = 5; i > 0; --i) {
+                        QPainterPath shadow;
+                        shadow.addRoundedRect(QRectF(-10, 0, 54, 145).translated(i * 0.6, i * 0.8), 10, 10);
+                        p.fillPath(shadow, QColor(0, 0, 0, 12));
+                    }
+                    p.fillPath(rounded, QColor(244, 236, 214));
+                    p.fillPath(strip, QColor(250, 246, 238));
+                    p.fillRect(QRectF(82.5, 0, 10, height()), edge);
+                    p.fillPath(ring, QColor(120, 90, 60, 200));
+                    p.strokePath(ring, QPen(QColor(40, 30, 20, 160), 4.4, Qt::SolidLine, Qt::RoundCap));
+                    p.strokePath(rounded, QPen(QColor(220, 160, 40), 1.5));
+                };
+                if (pieces)
+                    fillInRowPieces(p, QRectF(rect()), fill);
+                else
+                    fill();
+            }
+        };
+        QWidget window;
+        window.resize(240, 260);
+        auto* shapes = new Shapes;
+        shapes->setParent(&window);
+        shapes->setGeometry(7, 13, 200, 231);
+        for (const qreal ratio : {1.0, 2.0, 1.5}) {
+            for (const QRegion& clip : {QRegion(), QRegion(3, 20, 150, 61) + QRegion(40, 100, 17, 90)}) {
+                shapes->ownClip = clip;
+                QImage frame[2];
+                for (const bool pieces : {false, true}) {
+                    shapes->pieces = pieces;
+                    shapes->fills = 0;
+                    frame[pieces] = QImage((QSizeF(window.size()) * ratio).toSize(), QImage::Format_RGB32);
+                    frame[pieces].setDevicePixelRatio(ratio);
+                    frame[pieces].fill(QColor(40, 90, 160));
+                    window.render(&frame[pieces]);
+                }
+                const QString where = QString("ratio %1, %2").arg(ratio).arg(clip.isEmpty() ? "no clip" : "clipped");
+                QVERIFY2(frame[1] == frame[0], qPrintable(where));
+                QVERIFY2(ratio == 1.5 ? shapes->fills == 1 : shapes->fills >= 231 * int(ratio) / 30, qPrintable(where));
+            }
         }
     }
 
