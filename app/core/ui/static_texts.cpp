@@ -24,13 +24,43 @@ QStaticText laidOut(const QString& text, const QFont& font, Qt::LayoutDirection 
     return laid;
 }
 
+// Whether a text laid out in a paragraph running the other way than its own is still one run of its own
+// direction: it starts and ends with a strong letter of that direction and holds no strong letter of the other nor
+// an Arabic-Indic digit, so every space, mark and digit inside takes the direction of the letters around it (a
+// European digit after a left-to-right letter reads left to right). Such a text is shaped as when it is laid out
+// by itself; one that starts or ends with anything else (a bracket, a full stop, an emoji) is not, as what stands at
+// its ends takes the paragraph's direction.
+bool isOneRunOfItsOwnDirection(const QString& text, bool rightToLeft) {
+    const QList<uint> points = text.toUcs4();
+    const auto ownStrong = [rightToLeft](QChar::Direction d) {
+        return rightToLeft ? d == QChar::DirR || d == QChar::DirAL : d == QChar::DirL;
+    };
+    if (points.isEmpty() || !ownStrong(QChar::direction(char32_t(points.front()))) ||
+        !ownStrong(QChar::direction(char32_t(points.back()))))
+        return false;
+    for (const uint point : points) {
+        const QChar::Direction d = QChar::direction(char32_t(point));
+        const bool otherStrong = rightToLeft ? d == QChar::DirL : d == QChar::DirR || d == QChar::DirAL;
+        const bool embedding = d == QChar::DirLRE || d == QChar::DirLRO || d == QChar::DirRLE || d == QChar::DirRLO ||
+                               d == QChar::DirPDF || d == QChar::DirLRI || d == QChar::DirRLI || d == QChar::DirFSI ||
+                               d == QChar::DirPDI;
+        if (otherStrong || embedding || d == QChar::DirAN || (rightToLeft && d == QChar::DirEN))
+            return false;
+    }
+    return true;
+}
+
 // Whether the width of the text laid out on one line is the width QFontMetrics::elidedText measures to decide
-// whether to cut it: the paragraph runs the same way (the measure takes the direction from the text's first strong
-// letter, so the runs and their shaping are the same), and the text holds nothing the line measures differently:
-// no tab (its width depends on where it stands), no control or separator, no space at the end (the line leaves it
-// out) and no separator of length variants (which elidedText chooses among).
+// whether to cut it: the measure takes the paragraph's direction from the text's first strong letter, so the runs
+// and their shaping are the same where the paragraph runs that way or the text is one run of its own direction in
+// it; and the text holds nothing the line measures differently: no tab (its width depends on where it stands), no
+// control or separator, no space at the end (the line leaves it out) and no separator of length variants (which
+// elidedText chooses among).
 bool lineWidthIsElidingWidth(const QString& text, Qt::LayoutDirection direction) {
-    if (text.isEmpty() || text.back().isSpace() || (direction == Qt::RightToLeft) != text.isRightToLeft())
+    if (text.isEmpty() || text.back().isSpace())
+        return false;
+    if ((direction == Qt::RightToLeft) != text.isRightToLeft() &&
+        !isOneRunOfItsOwnDirection(text, text.isRightToLeft()))
         return false;
     for (const QChar c : text) {
         const QChar::Category category = c.category();

@@ -430,7 +430,8 @@ private slots:
     // A text is cut with an ellipsis exactly when the font's measure says it is wider than its box: through
     // StaticTexts it is drawn as the text cut by QFontMetrics::elidedText and laid out by itself, at box widths just
     // under, at and just over the measured width, in both directions, for texts in either script, with emoji,
-    // joined emoji, a soft hyphen, digits only, a tab and spaces at the end.
+    // joined emoji, a soft hyphen, digits only, a tab and spaces at the end, and texts in a list running the other
+    // way with digits, brackets, an emoji inside or a full stop at the end.
     void textsCutExactlyWhenWiderThanTheirBox() {
         const QStringList texts = {QStringLiteral("Prepare the quarterly presentation"),
                                    QStringLiteral("شراء هدية عيد ميلاد أحمد"),
@@ -442,7 +443,13 @@ private slots:
                                    QStringLiteral("2026 / ١٢٣"),
                                    QStringLiteral("Tab\tinside"),
                                    QStringLiteral("Spaces at the end   "),
-                                   QStringLiteral("🚨")};
+                                   QStringLiteral("🚨"),
+                                   QStringLiteral("Buy 2 tickets for Friday"),
+                                   QStringLiteral("Read the novel 📚 tonight"),
+                                   QStringLiteral("Plan (draft)"),
+                                   QStringLiteral("Pay the rent."),
+                                   QStringLiteral("شراء 3 كتب للرحلة"),
+                                   QStringLiteral("اتصل بالبنك (غدا) صباحا")};
         QFont font = QApplication::font();
         font.setPixelSize(20);
         for (const bool bold : {false, true}) {
