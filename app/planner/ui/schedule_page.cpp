@@ -179,6 +179,18 @@ void SchedulePage::resizeEvent(QResizeEvent* event) {
 }
 
 void SchedulePage::fitTitle() {
+    // A page not yet given its size has only a widget's nominal width: fitting to it would measure the title at
+    // every size down to the smallest, loading a font for each, only for the layout to fit it again. Until then
+    // the title stands whole at its full size; the page's first resize fits it to the room it has.
+    if (!testAttribute(Qt::WA_Resized)) {
+        const QFont full = sizedFont(title_->font(), titleSize, QFont::Bold);
+        if (title_->font() != full)
+            title_->setFont(full);
+        if (title_->text() != titleText_)
+            title_->setText(titleText_);
+        title_->setToolTip(QString());
+        return;
+    }
     // The room runs from the title's leading edge to the covering card, or to the page's margin when the card
     // lies elsewhere.
     // Measured from the page's own margins: the title's row may not be laid out yet when the page is resized.

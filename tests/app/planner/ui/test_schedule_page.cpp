@@ -1,4 +1,5 @@
 #include "core/ui/notice_bar.h"
+#include "core/ui/ui_metrics.h"
 #include "planner/hour_slots.h"
 #include "planner/ui/schedule_hour_list.h"
 #include "planner/ui/schedule_page.h"
@@ -45,6 +46,54 @@ void clickChip(SchedulePage* page, int row, int index) {
 class TestSchedulePage : public QObject {
     Q_OBJECT
 private slots:
+    // The title fits the room of the page's first layout, beside a card over the page's corner (given before the
+    // page is laid out, as the planner's month calendar is), also when the page is laid out and drawn before it
+    // is ever shown, as the window's first frame is: whole at its full size where that fits, else smaller, then
+    // shortened.
+    void titleFitsItsFirstLayout_data() {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<int>("room"); // 0: no card
+        for (bool english : {false, true})
+            for (int room : {0, 200, 120})
+                QTest::addRow("%s room %d", english ? "en" : "ar", room) << english << room;
+    }
+    void titleFitsItsFirstLayout() {
+        QFETCH(bool, english);
+        QFETCH(int, room);
+        constexpr int width = 760;
+        PageFixture f(english);
+        auto* page = new SchedulePage(f.state, nullptr, &f.window);
+        f.window.layout()->addWidget(page);
+        const QMargins margins = page->layout()->contentsMargins();
+        const QRect label(margins.left(), 0, width - margins.left() - margins.right(), 48);
+        constexpr int gap = 8;
+        if (room > 0)
+            page->keepTitleClearOf(english ? QRect(QPoint(label.left() + room + gap, 10), QPoint(width - 1, 110))
+                                           : QRect(QPoint(0, 10), QPoint(label.right() - room - gap, 110)));
+        else
+            room = label.width();
+        f.window.resize(width, 720);
+        f.window.layout()->activate();
+        f.window.grab();
+        QVERIFY(!f.window.isVisible());
+        QCOMPARE(page->width(), width);
+
+        const QString whole =
+            english ? QStringLiteral("Appointments & Schedule") : QStringLiteral("المواعيد والجدول الزمني");
+        const QLabel* title = page->title();
+        const double fullSize = pixelsToPoints(21);
+        QVERIFY2(QFontMetrics(title->font()).horizontalAdvance(title->text()) <= room,
+                 qPrintable(
+                     QStringLiteral("%1 at %2 pt in %3").arg(title->text()).arg(title->font().pointSizeF()).arg(room)));
+        if (QFontMetrics(sizedFont(title->font(), 21, QFont::Bold)).horizontalAdvance(whole) <= room) {
+            QCOMPARE(title->text(), whole);
+            QCOMPARE(title->font().pointSizeF(), fullSize);
+        } else {
+            QVERIFY(title->font().pointSizeF() < fullSize);
+        }
+        QCOMPARE(title->toolTip(), title->text() == whole ? QString() : whole);
+    }
+
     // Minute 30 of 12:00 PM is taken on the shown day: the question, then each answer.
     void clashQuestion_data() {
         QTest::addColumn<bool>("english");
