@@ -3,6 +3,8 @@
 #include "core/app_context.h"
 #include "core/app_storage.h"
 #include "core/ui/approved_notebook_logo.h"
+#include "core/ui/header_bar.h"
+#include "core/ui/pictures_ahead.h"
 #include "platform/font_configuration.h"
 #include "platform/free_memory.h"
 #include "shell/ui/account_frame_hook.h"
@@ -37,6 +39,11 @@ QWidget* startApp(const VelmoraEngineContext& context) {
     for (int i = 0; i < context.argc; ++i)
         app.arguments << QString::fromUtf8(context.argv[i]);
     ApprovedNotebookLogo::startLoading(); // decoded meanwhile, for the first frame's header
+    // The header's line icons are drawn meanwhile too; the header takes them when it is built.
+    pictures_ahead::start(HeaderBar::picturesAhead());
+    struct EndPicturesAhead {
+        ~EndPicturesAhead() { pictures_ahead::finish(); }
+    } endPicturesAhead;
     // The theme's font is set first, so the fonts the first frame needs are looked up meanwhile too.
     TarnwickApp::applyTheme();
     std::future<void> fonts = std::async(std::launch::async, TarnwickApp::lookUpFonts);

@@ -184,6 +184,19 @@ HeaderBar::HeaderBar(QWidget* parent)
     applyColors(); // and the texts, which name the theme
 }
 
+std::vector<pictures_ahead::Picture> HeaderBar::picturesAhead() {
+    // As applyColors draws them for a new bar.
+    const QColor ink = paperTheme(0).ink;
+    std::vector<pictures_ahead::Picture> pictures;
+    addLineIconIconAhead(pictures, LineIcon::Menu, ink, 24);
+    pictures.push_back(lineIconPictureAhead(LineIcon::Globe, ink, 16));
+    pictures.push_back(lineIconPictureAhead(LineIcon::Clock, ink, 16));
+    addLineIconIconAhead(pictures, LineIcon::Minimize, ink, 18);
+    addLineIconIconAhead(pictures, LineIcon::Maximize, ink, 18);
+    addLineIconIconAhead(pictures, LineIcon::Close, ink, 18);
+    return pictures;
+}
+
 void HeaderBar::setEnglish(bool english) {
     if (english == english_)
         return;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/ui/paper_theme.h"
+#include "core/ui/pictures_ahead.h"
 
 #include <QWidget>
+
+#include <vector>
 
 class QHBoxLayout;
 class QLabel;
@@ -20,6 +23,8 @@ public:
     static constexpr int barHeight = 56;
 
     explicit HeaderBar(QWidget* parent = nullptr);
+    // The line icons a new bar draws (the first theme, not maximized), to draw ahead while the app starts.
+    static std::vector<pictures_ahead::Picture> picturesAhead();
 
     void setEnglish(bool english);
     void setTheme(int themeIndex);

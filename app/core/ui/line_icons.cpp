@@ -185,7 +185,36 @@ void paintLineIcon(QPainter& p, LineIcon icon, const QRectF& box, const QColor& 
     p.restore();
 }
 
+namespace {
+
+QString lineIconKey(LineIcon icon, const QColor& color, int size, qreal dpr) {
+    return QString::asprintf("line icon %d %d %llx %d %a", int(icon), int(color.spec()),
+                             static_cast<unsigned long long>(quint64(color.rgba64())), size, double(dpr));
+}
+
+QColor disabledLook(const QColor& color) {
+    QColor disabled = color;
+    disabled.setAlphaF(0.4f);
+    return disabled;
+}
+
+} // namespace
+
+pictures_ahead::Picture lineIconPictureAhead(LineIcon icon, const QColor& color, int size, qreal dpr) {
+    return {lineIconKey(icon, color, size, dpr), QSize(size, size) * dpr, dpr,
+            [icon, color, size](QPainter& p) { paintLineIcon(p, icon, QRectF(0, 0, size, size), color); }};
+}
+
+void addLineIconIconAhead(std::vector<pictures_ahead::Picture>& pictures, LineIcon icon, const QColor& color,
+                          int size) {
+    pictures.push_back(lineIconPictureAhead(icon, color, size));
+    pictures.push_back(lineIconPictureAhead(icon, disabledLook(color), size));
+}
+
 QPixmap lineIconPixmap(LineIcon icon, const QColor& color, int size, qreal dpr) {
+    if (pictures_ahead::pending())
+        if (std::optional<QPixmap> drawn = pictures_ahead::take(lineIconKey(icon, color, size, dpr)))
+            return *std::move(drawn);
     QPixmap pm(QSize(size, size) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
@@ -197,8 +226,6 @@ QPixmap lineIconPixmap(LineIcon icon, const QColor& color, int size, qreal dpr) 
 QIcon lineIconIcon(LineIcon icon, const QColor& color, int size) {
     QIcon out;
     out.addPixmap(lineIconPixmap(icon, color, size));
-    QColor disabled = color;
-    disabled.setAlphaF(0.4f);
-    out.addPixmap(lineIconPixmap(icon, disabled, size), QIcon::Disabled);
+    out.addPixmap(lineIconPixmap(icon, disabledLook(color), size), QIcon::Disabled);
     return out;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/ui/pictures_ahead.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
+
+#include <vector>
 
 class QPainter;
 class QRectF;
@@ -39,5 +43,11 @@ enum class LineIcon {
 };
 
 void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QColor& color);
+// Drawn, or taken from the pictures drawn ahead (pictures_ahead.h) when these were among them.
 QPixmap lineIconPixmap(LineIcon icon, const QColor& color, int size, qreal devicePixelRatio = 2.0);
 QIcon lineIconIcon(LineIcon icon, const QColor& color, int size = 20);
+// What lineIconPixmap, and lineIconIcon (both its looks), draw with these arguments, to draw ahead.
+pictures_ahead::Picture lineIconPictureAhead(LineIcon icon, const QColor& color, int size,
+                                             qreal devicePixelRatio = 2.0);
+void addLineIconIconAhead(std::vector<pictures_ahead::Picture>& pictures, LineIcon icon, const QColor& color,
+                          int size = 20);
