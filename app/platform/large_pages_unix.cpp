@@ -12,6 +12,9 @@ namespace platform {
 #if defined(__linux__)
 namespace {
 
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25 // Linux 6.1; older systems answer EINVAL and the page fills as touched
+#endif
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; older systems answer EINVAL and the pages come as touched
 #endif
@@ -22,17 +25,28 @@ struct Span {
     std::uintptr_t begin = 0, end = 0;
 };
 
-// The whole large pages inside [data, data + size).
+constexpr std::size_t kHeaderRoom = 128; // more than the allocator's header and a string's terminator
+
+// The whole large pages inside [data, data + size), with the one data starts in when data lies no further than the
+// allocator's header past its boundary: a block of largeBlockSize bytes starts there, its mapping at the boundary
+// with only the allocator's header before it. Asking for large pages never changes memory, so a page that begins
+// with another block's last bytes is no harm either.
 Span largePagesIn(void* data, std::size_t size) {
     const auto first = reinterpret_cast<std::uintptr_t>(data);
-    const Span span{(first + kLargePage - 1) & ~(kLargePage - 1), (first + size) & ~(kLargePage - 1)};
+    const std::uintptr_t boundary = first & ~(kLargePage - 1);
+    const Span span{first - boundary <= kHeaderRoom ? boundary : boundary + kLargePage,
+                    (first + size) & ~(kLargePage - 1)};
     return span.begin < span.end ? span : Span{};
+}
+
+// Whether the span's first large page is the one data starts in (data just past the allocator's header).
+bool startsBefore(const Span& span, void* data) {
+    return span.begin && span.begin < reinterpret_cast<std::uintptr_t>(data);
 }
 
 } // namespace
 
 std::size_t largeBlockSize(std::size_t n) {
-    constexpr std::size_t kHeaderRoom = 128; // more than the allocator's header and a string's terminator
     if (n < (std::size_t(1) << 20))
         return n;
     return ((n + kHeaderRoom + kLargePage - 1) & ~(kLargePage - 1)) - kHeaderRoom;
@@ -48,6 +62,11 @@ void preferLargePages(void* data, std::size_t size, std::size_t used) {
     if (!span.begin)
         return;
     madvise(reinterpret_cast<void*>(span.begin), span.end - span.begin, MADV_HUGEPAGE);
+    // The allocator wrote its header into the first page before the block was handed out, so that page is mapped
+    // on its own and the rest of its large page could only be filled 4 KiB at a time (512 faults, each served far
+    // more slowly than the copy into it): it is made a large page at once instead, the header's bytes copied over.
+    if (startsBefore(span, data) && used > 0)
+        madvise(reinterpret_cast<void*>(span.begin), kLargePage, MADV_COLLAPSE);
     // The large pages the used part reaches into (each is put in place whole when touched anyway).
     const std::uintptr_t usedEnd =
         std::min(span.end, (reinterpret_cast<std::uintptr_t>(data) + used + kLargePage - 1) & ~(kLargePage - 1));

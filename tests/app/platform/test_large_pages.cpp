@@ -5,11 +5,17 @@
 #include "platform/kept_file.h"
 #include "platform/large_pages.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -85,6 +91,53 @@ private slots:
         for (std::size_t i = 0; i < size; ++i)
             if (block[i] != static_cast<unsigned char>(i))
                 QFAIL(qPrintable(QStringLiteral("block byte %1 not kept").arg(i)));
+    }
+
+    // A block as the allocator maps one of largeBlockSize bytes (on a large page's boundary, as the system places
+    // such a mapping, with the allocator's header written before it) lies on large pages once filled, its first
+    // large page too, and the header keeps its bytes: left to 4 KiB pages, that first page alone takes 512 faults.
+    void blockAfterTheAllocatorsHeaderFillsInLargePages() {
+#if defined(__linux__)
+        QFile enabled(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+        if (!enabled.open(QIODevice::ReadOnly) || enabled.readAll().contains("[never]"))
+            QSKIP("no large pages on this system");
+        const std::size_t mapped = 10 * kMiB;
+        void* mapping = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(mapping != MAP_FAILED);
+        const auto boundary = (reinterpret_cast<std::uintptr_t>(mapping) + 2 * kMiB - 1) & ~(2 * kMiB - 1);
+        unsigned char* header = reinterpret_cast<unsigned char*>(boundary);
+        for (std::size_t i = 0; i < 16; ++i)
+            header[i] = static_cast<unsigned char>(0xa0 + i);
+        unsigned char* block = header + 16;
+        const std::size_t size = 6 * kMiB - 16;
+        platform::preferLargePages(block, size, size);
+        std::memset(block, 1, size);
+        bool headerKept = true;
+        for (std::size_t i = 0; i < 16; ++i)
+            headerKept = headerKept && header[i] == static_cast<unsigned char>(0xa0 + i);
+        // The large pages backing the mapping part the block is in (its own, after the system split the mapping
+        // where large pages were asked for), as the system reports them.
+        qlonglong largeKiB = -1;
+        QFile smaps(QStringLiteral("/proc/self/smaps"));
+        QVERIFY(smaps.open(QIODevice::ReadOnly));
+        bool inside = false;
+        for (const QByteArray& line : smaps.readAll().split('\n')) {
+            const int dash = line.indexOf('-');
+            const int space = line.indexOf(' ');
+            bool startOk = false, endOk = false;
+            const qulonglong start = dash > 0 ? line.left(dash).toULongLong(&startOk, 16) : 0;
+            const qulonglong end = space > dash ? line.mid(dash + 1, space - dash - 1).toULongLong(&endOk, 16) : 0;
+            if (startOk && endOk)
+                inside = start <= boundary && boundary < end;
+            else if (inside && line.startsWith("AnonHugePages:"))
+                largeKiB = line.mid(14).trimmed().split(' ').first().toLongLong();
+        }
+        munmap(mapping, mapped);
+        QVERIFY(headerKept);
+        QCOMPARE(largeKiB, qlonglong(6 * 1024));
+#else
+        QSKIP("large pages are asked for on Linux only");
+#endif
     }
 
     // The kept file's text (read into a block on large pages) is the file's bytes, with room after them for the
