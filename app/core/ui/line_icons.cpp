@@ -187,8 +187,10 @@ void paintLineIcon(QPainter& p, LineIcon icon, const QRectF& box, const QColor& 
 
 namespace {
 
+// A picture's key: what it draws. The painter draws with the colour's 16-bit components, whichever way the colour
+// was given, so those name the colour.
 QString lineIconKey(LineIcon icon, const QColor& color, int size, qreal dpr) {
-    return QString::asprintf("line icon %d %d %llx %d %a", int(icon), int(color.spec()),
+    return QString::asprintf("line icon %d %llx %d %a", int(icon),
                              static_cast<unsigned long long>(quint64(color.rgba64())), size, double(dpr));
 }
 
