@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    nameUnreachableSessionBus(); // before any thread: it may set an environment variable
     attachDebugConsole();
     const HostOptions options = parseHostArguments(argumentsAfterProgram(argc, argv));
 

@@ -11,6 +11,14 @@
 // Made ahead on another thread, the main thread finds the connection made, and such a copy is taken of a smaller
 // process. `then` runs on that thread once the connection is made or has failed. Elsewhere (Windows) there is no
 // connection to make, and `then` runs on the thread at once.
+// Where no session bus can be reached, says so to the D-Bus library before it looks for one. With no bus named in
+// the environment and none at the user's standard place ($XDG_RUNTIME_DIR/bus), the library runs dbus-launch to
+// start one, forking the process first; where that program is not installed the fork only finds it missing. Then
+// the standard place is named as the bus: the connection fails at once, as it would have, with no fork. Programs
+// this one starts see the same environment and find no bus either way. Changes the environment: called before any
+// thread starts. Does nothing elsewhere (Windows).
+void nameUnreachableSessionBus();
+
 class SessionBusAhead {
 public:
     explicit SessionBusAhead(std::function<void()> then); // needs the application object
