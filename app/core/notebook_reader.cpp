@@ -19,15 +19,15 @@ struct Document::Tree {
 
 namespace {
 // The parser's buffers for a text of this size, allocated before parsing (the parse then keeps them) so they can be
-// given large pages before the parse fills them: a document of megabytes otherwise faults in its index, tape and
-// strings 4 KiB at a time, which takes far longer than the parse itself. The buffers are the parser's own (public
-// members, marked private in its documentation); they are sized for the worst case, so only the part that documents
-// of this format fill (about half, half and three quarters of the text's size) is put in place at once, and the
-// rest gets large pages as touched, if ever. A text under 2 MiB fills less than a large page of each buffer, which
-// would then be put in place mostly unused: its buffers keep ordinary pages.
+// put in place before the parse fills them: a document otherwise faults in its index, tape and strings 4 KiB at a
+// time, which takes far longer than the parse itself. The buffers are the parser's own (public members, marked
+// private in its documentation); they are sized for the worst case, so only the part that documents of this format
+// fill (about half, half and three quarters of the text's size) is put in place at once, and the rest comes as
+// touched, if ever. The parts whole large pages cover lie on them; a text under 2 MiB fills less than a large page
+// of each buffer, so its buffers keep ordinary pages. A small text's few pages are left to come as touched.
 void allocateOnLargePages(simdjson::dom::parser& parser, std::size_t size) {
-    constexpr std::size_t kLargeTextFrom = std::size_t(2) << 20;
-    if (size < kLargeTextFrom || parser.allocate(size) || parser.doc.allocate(size))
+    constexpr std::size_t kPutInPlaceFrom = std::size_t(64) << 10;
+    if (size < kPutInPlaceFrom || parser.allocate(size) || parser.doc.allocate(size))
         return; // the parse allocates (or fails) as usual
     platform::preferLargePages(parser.implementation->structural_indexes.get(), size * sizeof(uint32_t), size / 2);
     platform::preferLargePages(parser.doc.tape.get(), size * sizeof(uint64_t), size / 2);

@@ -20,7 +20,8 @@ std::size_t largeBlockSize(std::size_t n);
 // The block's large-page part gets large pages as it is touched.
 void preferLargePages(void* data, std::size_t size);
 // The same, and the first `used` bytes are put in place at once (one call to the system instead of a fault per
-// page), for a block about to be written through.
+// page), for a block about to be written through: on large pages where they cover it, on ordinary pages elsewhere
+// (a block too small for large pages, or the parts of one before its first and after its last large page).
 void preferLargePages(void* data, std::size_t size, std::size_t used);
 
 } // namespace platform

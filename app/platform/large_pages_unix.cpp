@@ -20,6 +20,7 @@ namespace {
 #endif
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+constexpr std::uintptr_t kPage = 4096;
 
 struct Span {
     std::uintptr_t begin = 0, end = 0;
@@ -58,7 +59,22 @@ void preferLargePages(void* data, std::size_t size) {
 }
 
 void preferLargePages(void* data, std::size_t size, std::size_t used) {
+    used = std::min(used, size);
     const Span span = largePagesIn(data, size);
+    // The used part's ordinary pages, outside the large pages: the block's head up to its first large page (a block
+    // the allocator did not place on a large page's boundary), its tail after the last, or all of it (a block too
+    // small for any). Put in place in one call: each touched one by one would be a fault.
+    const auto first = reinterpret_cast<std::uintptr_t>(data) & ~(kPage - 1);
+    const auto usedEnd = (reinterpret_cast<std::uintptr_t>(data) + used + kPage - 1) & ~(kPage - 1);
+    const auto putInPlace = [](std::uintptr_t from, std::uintptr_t to) {
+        if (from < to)
+            madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    };
+    if (used > 0) {
+        putInPlace(first, span.begin ? std::min(usedEnd, span.begin) : usedEnd);
+        if (span.begin)
+            putInPlace(std::max(first, span.end), usedEnd);
+    }
     if (!span.begin)
         return;
     madvise(reinterpret_cast<void*>(span.begin), span.end - span.begin, MADV_HUGEPAGE);
@@ -68,10 +84,10 @@ void preferLargePages(void* data, std::size_t size, std::size_t used) {
     if (startsBefore(span, data) && used > 0)
         madvise(reinterpret_cast<void*>(span.begin), kLargePage, MADV_COLLAPSE);
     // The large pages the used part reaches into (each is put in place whole when touched anyway).
-    const std::uintptr_t usedEnd =
+    const std::uintptr_t usedLargeEnd =
         std::min(span.end, (reinterpret_cast<std::uintptr_t>(data) + used + kLargePage - 1) & ~(kLargePage - 1));
-    if (usedEnd > span.begin)
-        madvise(reinterpret_cast<void*>(span.begin), usedEnd - span.begin, MADV_POPULATE_WRITE);
+    if (usedLargeEnd > span.begin)
+        madvise(reinterpret_cast<void*>(span.begin), usedLargeEnd - span.begin, MADV_POPULATE_WRITE);
 }
 #else
 std::size_t largeBlockSize(std::size_t n) {

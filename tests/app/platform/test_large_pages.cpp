@@ -20,6 +20,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -137,6 +138,49 @@ private slots:
         QCOMPARE(largeKiB, qlonglong(6 * 1024));
 #else
         QSKIP("large pages are asked for on Linux only");
+#endif
+    }
+
+    // The used part of a block is in place before anything is written to it, also where large pages do not cover
+    // it (a small block; the head of a block not starting on a large page's boundary; the tail after its last large
+    // page), and nothing far past the used part is: those pages would otherwise be a fault each as they are written.
+    void usedPartIsInPlace_data() {
+        QTest::addColumn<qulonglong>("offset"); // of the block in a mapping that starts on a large page's boundary
+        QTest::addColumn<qulonglong>("size");
+        QTest::addColumn<qulonglong>("used");
+        QTest::newRow("small block") << 100ull << qulonglong(kMiB) << qulonglong(300 * 1024 + 5);
+        QTest::newRow("head before the first large page")
+            << qulonglong(kMiB + kMiB / 2) << qulonglong(5 * kMiB) << qulonglong(3 * kMiB);
+        QTest::newRow("tail after the last large page") << 16ull << qulonglong(5 * kMiB) << qulonglong(5 * kMiB);
+    }
+    void usedPartIsInPlace() {
+#if defined(__linux__)
+        QFETCH(qulonglong, offset);
+        QFETCH(qulonglong, size);
+        QFETCH(qulonglong, used);
+        const std::size_t page = 4096;
+        const std::size_t mapped = 12 * kMiB;
+        void* mapping = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(mapping != MAP_FAILED);
+        const auto boundary = (reinterpret_cast<std::uintptr_t>(mapping) + 2 * kMiB - 1) & ~(2 * kMiB - 1);
+        auto* block = reinterpret_cast<unsigned char*>(boundary + offset);
+        platform::preferLargePages(block, size, used);
+        // Residency of each page of the mapping, read before anything is written.
+        std::vector<unsigned char> resident(mapped / page);
+        QCOMPARE(mincore(mapping, mapped, resident.data()), 0);
+        const auto pageOf = [&](const unsigned char* at) {
+            return (reinterpret_cast<std::uintptr_t>(at) - reinterpret_cast<std::uintptr_t>(mapping)) / page;
+        };
+        std::size_t missing = 0;
+        for (std::size_t i = pageOf(block); i <= pageOf(block + used - 1); ++i)
+            missing += (resident[i] & 1) ? 0 : 1;
+        const std::size_t farPast = pageOf(block + used) + 2 * kMiB / page + 1; // past the large page used ends in
+        const bool farPastInPlace = farPast < resident.size() && (resident[farPast] & 1);
+        munmap(mapping, mapped);
+        QCOMPARE(missing, std::size_t(0));
+        QVERIFY(!farPastInPlace);
+#else
+        QSKIP("pages are put in place ahead on Linux only");
 #endif
     }
 
