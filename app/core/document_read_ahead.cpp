@@ -2,6 +2,12 @@
 
 #include "core/reading_threads.h"
 
+#include "core/notebook_json.h"
+#include "platform/heap_warming.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
 #include <system_error>
 
 DocumentReadAhead::DocumentReadAhead(QString file, Open open)
@@ -20,6 +26,20 @@ DocumentReadAhead::Records DocumentReadAhead::takeRecords() {
 }
 
 void DocumentReadAhead::run() {
+    // This thread fills its heap with records once the text is read and parsed (all of a small document's, its
+    // share of a large one's): the heap is grown for them first, and its pages put in place on another thread while
+    // this one reads and parses, instead of a fault per page as the records fill it.
+    const std::size_t expected = std::size_t(std::max<qint64>(QFileInfo(file_).size(), 0));
+    const platform::HeapMargin margin = platform::growThreadHeap(ReadingThreads::warmBytesFor(
+        expected, notebook::readsInParallel(expected) ? notebook::kReadingHelpers + 1 : 1));
+    std::jthread filling;
+    if (margin.grown()) {
+        try {
+            filling = std::jthread([&margin] { margin.fill(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the pages come as touched.
+        }
+    }
     std::shared_ptr<const notebook::Document> document;
     try {
         Opened opened = open_(file_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -32,5 +33,29 @@ private:
 };
 
 WarmHeap warmThreadHeap(std::size_t bytes);
+
+// This thread's heap grown by about `bytes` ahead on ordinary pages, for a thread with other work to do before it
+// fills its heap with many small records (reading and parsing the text they come from). Blocks are carved from the
+// heap one after another as above and freed, a small one after them kept so the allocator keeps the freed part for
+// this thread's next allocations; fill() then puts its pages in place in one call per piece, as writes would but
+// without writing, and may run on another thread while this one works. Nothing is grown where the allocator does
+// not carve blocks from a heap one after another (another allocator, a sanitiser's).
+class HeapMargin {
+public:
+    HeapMargin() = default;
+    HeapMargin(HeapMargin&& other) noexcept;
+    HeapMargin& operator=(HeapMargin&&) = delete;
+    ~HeapMargin(); // frees the block kept after the margin
+
+    bool grown() const { return to_ > from_; }
+    void fill() const; // any thread, at any time: a page the heap gave back meanwhile ends it
+
+private:
+    friend HeapMargin growThreadHeap(std::size_t bytes);
+    void* kept_ = nullptr;
+    std::uintptr_t from_ = 0, to_ = 0;
+};
+
+HeapMargin growThreadHeap(std::size_t bytes);
 
 } // namespace platform

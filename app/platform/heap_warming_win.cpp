@@ -8,4 +8,12 @@ WarmHeap warmThreadHeap(std::size_t) {
     return {};
 }
 
+HeapMargin::HeapMargin(HeapMargin&&) noexcept {}
+HeapMargin::~HeapMargin() = default;
+void HeapMargin::fill() const {}
+
+HeapMargin growThreadHeap(std::size_t) {
+    return {}; // the Windows heap is not grown ahead here
+}
+
 } // namespace platform

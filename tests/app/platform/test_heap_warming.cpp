@@ -25,12 +25,18 @@ struct Filled {
     bool intact = true;
 };
 
-// Warms `warmBytes` (0: not at all) on this thread, then fills about 3 MiB with small blocks as records are,
-// checks what it wrote and frees it all.
-Filled fill(std::size_t warmBytes) {
+enum class Ahead { LargePages, MarginFilledElsewhere };
+
+// Warms `warmBytes` (0: not at all) on this thread, on large pages or as a margin whose pages another thread puts
+// in place, then fills about 3 MiB with small blocks as records are, checks what it wrote and frees it all.
+Filled fill(std::size_t warmBytes, Ahead ahead = Ahead::LargePages) {
     Filled out;
-    const platform::WarmHeap warm = platform::warmThreadHeap(warmBytes);
-    out.warm = warm.warm();
+    const platform::WarmHeap warm = platform::warmThreadHeap(ahead == Ahead::LargePages ? warmBytes : std::size_t(0));
+    const platform::HeapMargin margin =
+        platform::growThreadHeap(ahead == Ahead::MarginFilledElsewhere ? warmBytes : std::size_t(0));
+    if (margin.grown())
+        std::thread([&margin] { margin.fill(); }).join();
+    out.warm = warm.warm() || margin.grown();
 #if defined(__linux__)
     rusage before{};
     getrusage(RUSAGE_THREAD, &before);
@@ -59,13 +65,18 @@ Filled fill(std::size_t warmBytes) {
 
 // fill() for each of `warmBytes` at once, each on a thread of its own, all alive until each has filled: each
 // thread then has a heap of its own, none taken over from a thread that ended (whose memory would be in place).
-std::vector<Filled> fillOnThreads(const std::vector<std::size_t>& warmBytes) {
-    std::vector<Filled> out(warmBytes.size());
-    std::latch filled(std::ptrdiff_t(warmBytes.size()));
+struct Ask {
+    std::size_t bytes;
+    Ahead ahead = Ahead::LargePages;
+};
+
+std::vector<Filled> fillOnThreads(const std::vector<Ask>& asks) {
+    std::vector<Filled> out(asks.size());
+    std::latch filled(std::ptrdiff_t(asks.size()));
     std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < warmBytes.size(); ++i)
+    for (std::size_t i = 0; i < asks.size(); ++i)
         threads.emplace_back([&, i] {
-            out[i] = fill(warmBytes[i]);
+            out[i] = fill(asks[i].bytes, asks[i].ahead);
             filled.arrive_and_wait();
         });
     for (std::thread& t : threads)
@@ -79,28 +90,35 @@ class TestHeapWarming : public QObject {
     Q_OBJECT
 private slots:
     // First, while no thread has ended: the blocks filled after warming hardly fault (the warmed part was put in
-    // place at once); without warming, the same filling faults in page after page. Counts, not times: the same on
-    // a busy machine.
+    // place at once, on large pages or by another thread); without warming, the same filling faults in page after
+    // page. Counts, not times: the same on a busy machine.
     void fillingAfterwardsFaultsNoMore() {
-        const std::vector<Filled> filled = fillOnThreads({0, 4 * kMiB});
+        const std::vector<Filled> filled =
+            fillOnThreads({{0}, {4 * kMiB, Ahead::LargePages}, {4 * kMiB, Ahead::MarginFilledElsewhere}});
         const Filled& cold = filled[0];
-        const Filled& warmed = filled[1];
         QVERIFY(cold.intact);
-        QVERIFY(warmed.intact);
         QVERIFY(!cold.warm);
-        if (!warmed.warm)
-            QSKIP("no large pages to be had here (or an allocator that does not carve blocks from a heap)");
         QVERIFY2(cold.faults > 200, qPrintable(QString::number(cold.faults)));
-        QVERIFY2(warmed.faults < cold.faults / 4,
-                 qPrintable(QStringLiteral("%1 faults warmed, %2 cold").arg(warmed.faults).arg(cold.faults)));
+        bool anyWarm = false;
+        for (const Filled* warmed : {&filled[1], &filled[2]}) {
+            QVERIFY(warmed->intact);
+            if (!warmed->warm)
+                continue; // no large pages here, or an allocator that does not carve blocks from a heap
+            anyWarm = true;
+            QVERIFY2(warmed->faults < cold.faults / 4,
+                     qPrintable(QStringLiteral("%1 faults warmed, %2 cold").arg(warmed->faults).arg(cold.faults)));
+        }
+        if (!anyWarm)
+            QSKIP("nothing could be put in place ahead here");
     }
 
     // Warmed heaps given back again and again (each thread's kept blocks freed with it) hold nothing: a leak check
     // under the sanitizers, and the memory keeps what is written into it every time.
     void warmedAgainAndAgain() {
         for (int i = 0; i < 4; ++i)
-            for (const Filled& f : fillOnThreads({3 * kMiB, 5 * kMiB, 0}))
-                QVERIFY(f.intact);
+            for (const Ahead ahead : {Ahead::LargePages, Ahead::MarginFilledElsewhere})
+                for (const Filled& f : fillOnThreads({{3 * kMiB, ahead}, {5 * kMiB, ahead}, {0}}))
+                    QVERIFY(f.intact);
     }
 };
 
