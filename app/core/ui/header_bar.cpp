@@ -185,12 +185,14 @@ HeaderBar::HeaderBar(QWidget* parent)
 }
 
 std::vector<pictures_ahead::Picture> HeaderBar::picturesAhead() {
-    // As applyColors draws them for a new bar.
+    // As applyColors draws them for a new bar. The pills' labels need their pictures when the bar is built: those
+    // come first, and are drawn in place if the thread has not drawn them by then. The buttons' icons take theirs
+    // when first painted, so the bar never waits for them.
     const QColor ink = paperTheme(0).ink;
     std::vector<pictures_ahead::Picture> pictures;
-    addLineIconIconAhead(pictures, LineIcon::Menu, ink, 24);
     pictures.push_back(lineIconPictureAhead(LineIcon::Globe, ink, 16));
     pictures.push_back(lineIconPictureAhead(LineIcon::Clock, ink, 16));
+    addLineIconIconAhead(pictures, LineIcon::Menu, ink, 24);
     addLineIconIconAhead(pictures, LineIcon::Minimize, ink, 18);
     addLineIconIconAhead(pictures, LineIcon::Maximize, ink, 18);
     addLineIconIconAhead(pictures, LineIcon::Close, ink, 18);

@@ -1,5 +1,6 @@
 #include "core/ui/line_icons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -200,6 +201,89 @@ QColor disabledLook(const QColor& color) {
     return disabled;
 }
 
+QPixmap drawnLineIcon(LineIcon icon, const QColor& color, int size, qreal dpr) {
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    paintLineIcon(p, icon, QRectF(0, 0, size, size), color);
+    return pm;
+}
+
+// The icon of a line icon's two looks, each taken from its claim on the pictures drawn ahead when there is one.
+QIcon lineIconLooks(LineIcon icon, const QColor& color, int size, const std::optional<pictures_ahead::Claimed>& normal,
+                    const std::optional<pictures_ahead::Claimed>& disabled) {
+    auto look = [&](const QColor& ink, const std::optional<pictures_ahead::Claimed>& claimed) {
+        if (claimed)
+            if (std::optional<QPixmap> drawn = claimed->take())
+                return *std::move(drawn);
+        return drawnLineIcon(icon, ink, size, 2.0);
+    };
+    QIcon out;
+    out.addPixmap(look(color, normal));
+    out.addPixmap(look(disabledLook(color), disabled), QIcon::Disabled);
+    return out;
+}
+
+// A line icon whose looks were claimed from the pictures drawn ahead, which the thread may still be drawing when
+// the icon is made: the icon takes them when it is first asked for pixels or sizes (by then long drawn), so making
+// it never waits. From then on it answers as the icon of the two looks that lineIconIcon otherwise makes at once,
+// each question passed on to that icon as the same question of its own engine.
+class LineIconEngine final : public QIconEngine {
+public:
+    LineIconEngine(LineIcon icon, const QColor& color, int size, std::optional<pictures_ahead::Claimed> normal,
+                   std::optional<pictures_ahead::Claimed> disabled)
+        : icon_(icon), color_(color), size_(size), normal_(std::move(normal)), disabled_(std::move(disabled)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        // QIcon::paint hands its engine a rectangle it already fitted to actualSize, which fits it again unchanged.
+        looks().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        // At a pixel ratio of 1 the icon asks its engine for exactly this; the ratio it then sets is replaced by
+        // the one the asking icon sets.
+        return looks().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override {
+        // Each look is one picture, so the scale chooses nothing: the picture is fitted to the size alone.
+        return pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        // The pixmap is the chosen picture fitted into the size, as actualSize answers. Both looks are one size, so
+        // the normal one answers for every mode and state (without making the active or selected look).
+        return looks().pixmap(size, 1.0, QIcon::Normal, QIcon::Off).size();
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return looks().availableSizes(mode, state);
+    }
+    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override {
+        looks().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        looks().addFile(fileName, size, mode, state);
+    }
+    // Never null until made: made of two pictures of a size above nought, so it is not null then either.
+    bool isNull() override { return looks_ ? looks_->isNull() : size_ <= 0; }
+    QIconEngine* clone() const override { return new LineIconEngine(*this); }
+
+private:
+    QIcon& looks() {
+        if (!looks_) {
+            looks_ = lineIconLooks(icon_, color_, size_, normal_, disabled_);
+            normal_.reset();
+            disabled_.reset();
+        }
+        return *looks_;
+    }
+
+    LineIcon icon_;
+    QColor color_;
+    int size_;
+    std::optional<pictures_ahead::Claimed> normal_;
+    std::optional<pictures_ahead::Claimed> disabled_;
+    std::optional<QIcon> looks_;
+};
+
 } // namespace
 
 pictures_ahead::Picture lineIconPictureAhead(LineIcon icon, const QColor& color, int size, qreal dpr) {
@@ -215,19 +299,18 @@ void addLineIconIconAhead(std::vector<pictures_ahead::Picture>& pictures, LineIc
 
 QPixmap lineIconPixmap(LineIcon icon, const QColor& color, int size, qreal dpr) {
     if (pictures_ahead::pending())
-        if (std::optional<QPixmap> drawn = pictures_ahead::take(lineIconKey(icon, color, size, dpr)))
+        if (std::optional<QPixmap> drawn = pictures_ahead::takeIfDrawn(lineIconKey(icon, color, size, dpr)))
             return *std::move(drawn);
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    paintLineIcon(p, icon, QRectF(0, 0, size, size), color);
-    return pm;
+    return drawnLineIcon(icon, color, size, dpr);
 }
 
 QIcon lineIconIcon(LineIcon icon, const QColor& color, int size) {
-    QIcon out;
-    out.addPixmap(lineIconPixmap(icon, color, size));
-    out.addPixmap(lineIconPixmap(icon, disabledLook(color), size), QIcon::Disabled);
-    return out;
+    if (pictures_ahead::pending()) {
+        std::optional<pictures_ahead::Claimed> normal = pictures_ahead::claim(lineIconKey(icon, color, size, 2.0));
+        std::optional<pictures_ahead::Claimed> disabled =
+            pictures_ahead::claim(lineIconKey(icon, disabledLook(color), size, 2.0));
+        if (normal || disabled)
+            return QIcon(new LineIconEngine(icon, color, size, std::move(normal), std::move(disabled)));
+    }
+    return lineIconLooks(icon, color, size, std::nullopt, std::nullopt);
 }

@@ -43,7 +43,9 @@ enum class LineIcon {
 };
 
 void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QColor& color);
-// Drawn, or taken from the pictures drawn ahead (pictures_ahead.h) when these were among them.
+// Drawn, or taken from the pictures drawn ahead (pictures_ahead.h) when these were among them, neither waiting for
+// the thread: a pixmap the thread has not drawn yet is drawn in place, and an icon whose looks were drawn ahead
+// claims them and takes them when it is first painted or measured. Either looks and answers as drawn at once.
 QPixmap lineIconPixmap(LineIcon icon, const QColor& color, int size, qreal devicePixelRatio = 2.0);
 QIcon lineIconIcon(LineIcon icon, const QColor& color, int size = 20);
 // What lineIconPixmap, and lineIconIcon (both its looks), draw with these arguments, to draw ahead.
