@@ -3,8 +3,10 @@
 #include "core/app_context.h"
 #include "core/app_storage.h"
 #include "core/ui/approved_notebook_logo.h"
+#include "core/ui/colour_texts_ahead.h"
 #include "core/ui/header_bar.h"
 #include "core/ui/pictures_ahead.h"
+#include "planner/ui/tasks_list_view.h"
 #include "platform/font_configuration.h"
 #include "platform/free_memory.h"
 #include "shell/ui/account_frame_hook.h"
@@ -44,9 +46,13 @@ QWidget* startApp(const VelmoraEngineContext& context) {
     struct EndPicturesAhead {
         ~EndPicturesAhead() { pictures_ahead::finish(); }
     } endPicturesAhead;
-    // The theme's font is set first, so the fonts the first frame needs are looked up meanwhile too.
+    // The theme's font is set first, so the fonts the first frame needs are looked up meanwhile too; then the task
+    // list's priority marks (colour emoji) are drawn there for the first frame.
     TarnwickApp::applyTheme();
-    std::future<void> fonts = std::async(std::launch::async, TarnwickApp::lookUpFonts);
+    std::future<void> fonts = std::async(std::launch::async, [priorities = TaskListView::prioritiesAhead()]() mutable {
+        TarnwickApp::lookUpFonts();
+        colour_texts_ahead::drawAhead(std::move(priorities));
+    });
 
     AppStorage::init();
     startSyncEngine(AppStorage::syncFile());

@@ -1,5 +1,7 @@
 #include "core/ui/static_texts.h"
 
+#include "core/ui/colour_texts_ahead.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -74,6 +76,9 @@ bool lineWidthIsElidingWidth(const QString& text, Qt::LayoutDirection direction)
 
 void StaticTexts::draw(QPainter& painter, const QRectF& box, const QString& text, const QFont& font,
                        Qt::Alignment align, Qt::LayoutDirection direction, bool elide) {
+    // A text that is one colour glyph may have been drawn ahead on another thread (the first frame's emoji).
+    if (colour_texts_ahead::draw(painter, box, text, font, align, direction, elide))
+        return;
     // A laid-out text puts its strike-out line where a left-to-right run would start, so in right-to-left and
     // mixed texts the line missed the words: the text is laid out plain and the line drawn across what it covers.
     QFont face = font;

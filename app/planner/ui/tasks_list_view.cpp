@@ -4,9 +4,11 @@
 #include "core/ui/ui_metrics.h"
 #include "planner/ui/planner_icons.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 
 namespace {
 
@@ -23,12 +25,33 @@ QFont badgeFont(const QFont& base) {
     return sizedFont(base, 11.5, QFont::Bold);
 }
 
+QFont priorityFont(const QFont& base) {
+    return sizedFont(base, 17);
+}
+
+constexpr int prioritySize = 26;
+constexpr QPainter::RenderHints paintHints = QPainter::Antialiasing | QPainter::TextAntialiasing;
+
 } // namespace
 
 TaskListView::TaskListView(QWidget* parent) : QWidget(parent), theme_(paperTheme(0)) {
     setObjectName(QStringLiteral("taskList"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMouseTracking(true);
+}
+
+colour_texts_ahead::Request TaskListView::prioritiesAhead() {
+    std::vector<colour_texts_ahead::Text> texts;
+    for (const QString& priority : planner::priorities())
+        texts.push_back({priority, priorityFont(QApplication::font()), QSize(prioritySize, prioritySize),
+                         Qt::AlignHCenter, Qt::LeftToRight, false});
+    colour_texts_ahead::Device device;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        device.devicePixelRatio = screen->devicePixelRatio();
+        device.dpi = qRound(screen->logicalDotsPerInchY());
+    }
+    device.hints = paintHints;
+    return colour_texts_ahead::request(std::move(texts), device);
 }
 
 void TaskListView::setRows(std::vector<planner::TaskRow> rows, const PaperTheme& theme, Qt::LayoutDirection direction) {
@@ -65,7 +88,7 @@ TaskListView::Layout TaskListView::layoutOf(int row) const {
     x += box + 12;
     int end = width() - 8;
     if (!r.parent) {
-        l.priority = QRect(end - 26, 7, 26, 26);
+        l.priority = QRect(end - prioritySize, (rowHeight - prioritySize) / 2, prioritySize, prioritySize);
         end -= 32;
     }
     if (group) {
@@ -93,8 +116,7 @@ QRect TaskListView::titleRect(int row) const {
 
 void TaskListView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHints(paintHints);
     const int first = std::max(0, event->rect().top() / rowHeight);
     const int last = std::min(int(rows_.size()) - 1, event->rect().bottom() / rowHeight);
     const QColor ink = theme_.ink;
@@ -151,7 +173,7 @@ void TaskListView::paintEvent(QPaintEvent* event) {
         }
         if (!row.parent) {
             p.setPen(ink);
-            texts_.draw(p, QRectF(place(l.priority, i)), task.priority, sizedFont(font(), 17), Qt::AlignHCenter,
+            texts_.draw(p, QRectF(place(l.priority, i)), task.priority, priorityFont(font()), Qt::AlignHCenter,
                         Qt::LeftToRight, false);
         }
     }

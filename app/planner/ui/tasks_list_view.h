@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/colour_texts_ahead.h"
 #include "core/ui/paper_theme.h"
 #include "core/ui/static_texts.h"
 #include "planner/tasks.h"
@@ -17,6 +18,9 @@ public:
     static constexpr int indent = 30;
 
     explicit TaskListView(QWidget* parent = nullptr);
+    // The priority marks (colour emoji) as a view with the application's font draws them on the primary screen,
+    // for drawing ahead on another thread before the first frame.
+    static colour_texts_ahead::Request prioritiesAhead();
     void setRows(std::vector<planner::TaskRow> rows, const PaperTheme& theme, Qt::LayoutDirection direction);
     const std::vector<planner::TaskRow>& rows() const { return rows_; }
 
