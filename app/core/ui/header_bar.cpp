@@ -226,7 +226,14 @@ void HeaderBar::setMaximized(bool maximized) {
     if (maximized == maximized_)
         return;
     maximized_ = maximized;
-    applyColors(); // the icon and, with the texts, its tooltip
+    // Only the button's icon and tooltip change: the rest of what applyColors sets (palettes, pills, style sheets)
+    // stays as it is, and setting it again would only repolish the buttons and redraw the pills' pictures.
+    maximize_->setIcon(maximizeIcon());
+    applyTexts();
+}
+
+QIcon HeaderBar::maximizeIcon() const {
+    return lineIconIcon(maximized_ ? LineIcon::Restore : LineIcon::Maximize, paperTheme(theme_).ink, 18);
 }
 
 void HeaderBar::setAssistantChip(QWidget* chip) {
@@ -273,7 +280,7 @@ void HeaderBar::applyColors() {
     clockPill_->setIcon(lineIconPixmap(LineIcon::Clock, theme.ink, 16));
     themeSwitch_->setDark(theme.dark);
     minimize_->setIcon(lineIconIcon(LineIcon::Minimize, theme.ink, 18));
-    maximize_->setIcon(lineIconIcon(maximized_ ? LineIcon::Restore : LineIcon::Maximize, theme.ink, 18));
+    maximize_->setIcon(maximizeIcon());
     // The dangerous button: red on hover, like a window's close button.
     close_->setIcon(lineIconIcon(LineIcon::Close, theme.ink, 18));
     const QString hover = QStringLiteral("QToolButton { border: none; border-radius: 6px; }"

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QIcon;
 class QLabel;
 class QToolButton;
 class HeaderPill;
@@ -60,6 +61,7 @@ protected:
 private:
     void applyTexts();
     void applyColors();
+    QIcon maximizeIcon() const;
 
     bool english_ = false;
     bool maximized_ = false;

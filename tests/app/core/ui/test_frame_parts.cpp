@@ -3,6 +3,7 @@
 #include "core/ui/approved_notebook_logo.h"
 #include "core/ui/header_bar.h"
 #include "core/ui/index_tabs.h"
+#include "core/ui/line_icons.h"
 #include "core/ui/notebook_body.h"
 #include "core/ui/notebook_lines_painter.h"
 #include "core/ui/page_turn.h"
@@ -60,6 +61,28 @@ private slots:
         QCOMPARE(bar.maximizeButton()->toolTip(), QStringLiteral("Maximize"));
         bar.setMaximized(true);
         QCOMPARE(bar.maximizeButton()->toolTip(), QStringLiteral("Restore"));
+
+        // Maximized, the button shows the restore icon in the theme's ink, and the bar looks as one whose colours
+        // were all applied while maximized; back again as before.
+        auto picture = [](HeaderBar& b) {
+            b.setClockText(QStringLiteral("10:42"));
+            return b.grab().toImage();
+        };
+        HeaderBar restored;
+        restored.resize(1366, HeaderBar::barHeight);
+        restored.setTheme(2);
+        const QImage before = picture(restored);
+        restored.setMaximized(true);
+        HeaderBar maximized;
+        maximized.resize(1366, HeaderBar::barHeight);
+        maximized.setMaximized(true);
+        maximized.setTheme(2);
+        QCOMPARE(picture(restored), picture(maximized));
+        QCOMPARE(restored.maximizeButton()->icon().pixmap(QSize(18, 18), 2.0).toImage(),
+                 lineIconIcon(LineIcon::Restore, paperTheme(2).ink, 18).pixmap(QSize(18, 18), 2.0).toImage());
+        QVERIFY(picture(restored) != before);
+        restored.setMaximized(false);
+        QCOMPARE(picture(restored), before);
 
         bar.show();
         QSignalSpy theme(&bar, &HeaderBar::themeToggled);
