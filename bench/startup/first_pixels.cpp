@@ -4,16 +4,23 @@
 //   pixels  when that window first showed pixels: a patch at its centre that is no longer the black of an
 //           Xvfb started with -br (the window's own background is none, so until the program draws, the root's
 //           black shows through)
+//   put     when the program first put a frame's image to the X server (a core PutImage or an MIT-SHM ShmPutImage
+//           at least 200 pixels wide, to a window or a pixmap), seen through the RECORD extension; -1 when none
+//           was seen (or the server has no RECORD)
 //   rss_kb  the program's resident memory N ms after the first pixels (when asked)
 // then stops the program with SIGTERM (SIGKILL after 5 s) by its process id. One line on stdout:
-//   map=12.3 pixels=45.6 rss_kb=78901
+//   map=12.3 pixels=45.6 put=40.1 rss_kb=78901
 // Exit code 1 when no window showed pixels within 20 s.
 
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/record.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +66,112 @@ bool drawn(Display* display, Window window, int width, int height) {
     return any;
 }
 
+// Watches the X server for the first image a client connecting after it started puts (the program's connections;
+// this program's own were made before). RECORD hands each such request to a connection of its own, read on a thread
+// of its own; the watch ends at the first one, so the images that follow are not copied to it.
+class FirstImageWatch {
+public:
+    FirstImageWatch() {
+        control_ = XOpenDisplay(nullptr);
+        data_ = XOpenDisplay(nullptr);
+        int major = 0, minor = 0;
+        if (!control_ || !data_ || !XRecordQueryVersion(control_, &major, &minor))
+            return;
+        int shmOpcode = 0, event = 0, error = 0;
+        const bool shm = XQueryExtension(control_, "MIT-SHM", &shmOpcode, &event, &error);
+        XRecordRange* core = XRecordAllocRange();
+        XRecordRange* shmPut = XRecordAllocRange();
+        if (!core || !shmPut)
+            return;
+        core->core_requests.first = core->core_requests.last = X_PutImage;
+        XRecordRange* ranges[2] = {core, shmPut};
+        if (shm) {
+            shmPutOpcode_ = shmOpcode;
+            shmPut->ext_requests.ext_major.first = shmPut->ext_requests.ext_major.last = std::uint8_t(shmOpcode);
+            shmPut->ext_requests.ext_minor.first = shmPut->ext_requests.ext_minor.last = kShmPutImage;
+        }
+        XRecordClientSpec clients = XRecordFutureClients;
+        context_ = XRecordCreateContext(control_, 0, &clients, 1, ranges, shm ? 2 : 1);
+        XFree(core);
+        XFree(shmPut);
+        XSync(control_, False);
+        if (!context_)
+            return;
+        // The context is live once the data connection's thread has enabled it: the program starts after that.
+        thread_ = std::thread([this] {
+            XRecordEnableContext(data_, context_, &FirstImageWatch::intercepted, reinterpret_cast<XPointer>(this));
+        });
+        const Clock::time_point asked = Clock::now();
+        while (!enabled_.load() && msSince(asked) < 5000)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+
+    ~FirstImageWatch() {
+        if (thread_.joinable()) {
+            stopWatching();
+            thread_.join();
+        }
+        if (context_)
+            XRecordFreeContext(control_, context_);
+        if (data_)
+            XCloseDisplay(data_);
+        if (control_)
+            XCloseDisplay(control_);
+    }
+
+    // When the first image came, in milliseconds after start; -1 when none came (or the server cannot tell).
+    double firstImageMs(Clock::time_point start) const {
+        const Clock::rep at = first_.load();
+        return at == 0
+                   ? -1
+                   : std::chrono::duration<double, std::milli>(Clock::time_point(Clock::duration(at)) - start).count();
+    }
+
+private:
+    static constexpr int kShmPutImage = 3;
+    static constexpr unsigned kFrameWidth = 200;
+
+    static void intercepted(XPointer self, XRecordInterceptData* data) {
+        auto* watch = reinterpret_cast<FirstImageWatch*>(self);
+        if (data->category == XRecordStartOfData) {
+            watch->enabled_ = true;
+        } else if (data->category == XRecordFromClient && data->data_len > 0 && watch->first_.load() == 0) {
+            if (watch->isFrameImage(data->data, data->data_len * 4)) {
+                watch->first_ = Clock::now().time_since_epoch().count();
+                watch->stopWatching();
+            }
+        }
+        XRecordFreeData(data);
+    }
+
+    // A request that puts an image at least as wide as a window (200 pixels; Qt's cursor and icon are smaller). A
+    // frame may come in strips of a few rows, so its height is not asked.
+    bool isFrameImage(const unsigned char* request, std::size_t length) const {
+        const auto u16 = [request](std::size_t at) { return unsigned(request[at] | request[at + 1] << 8); };
+        if (request[0] == X_PutImage && length >= sizeof(xPutImageReq))
+            return u16(offsetof(xPutImageReq, width)) >= kFrameWidth;
+        if (shmPutOpcode_ && request[0] == shmPutOpcode_ && request[1] == kShmPutImage && length >= 24)
+            return u16(20) >= kFrameWidth; // ShmPutImage's source width
+        return false;
+    }
+
+    void stopWatching() {
+        if (!stopped_.exchange(true)) {
+            XRecordDisableContext(control_, context_);
+            XFlush(control_);
+        }
+    }
+
+    Display* control_ = nullptr;
+    Display* data_ = nullptr;
+    XRecordContext context_ = 0;
+    int shmPutOpcode_ = 0;
+    std::thread thread_;
+    std::atomic<bool> enabled_{false};
+    std::atomic<bool> stopped_{false};
+    std::atomic<Clock::rep> first_{0};
+};
+
 void stop(pid_t pid) {
     ::kill(pid, SIGTERM);
     for (int i = 0; i < 500; ++i) {
@@ -87,6 +200,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: first_pixels [--rss-after-ms N] -- COMMAND [ARGS...]\n");
         return 2;
     }
+    XInitThreads(); // the image watch reads its connection on a thread of its own
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "first_pixels: no X display\n");
@@ -96,6 +210,7 @@ int main(int argc, char** argv) {
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, False);
+    FirstImageWatch imageWatch;
 
     const Clock::time_point start = Clock::now();
     const pid_t pid = ::fork();
@@ -139,11 +254,12 @@ int main(int argc, char** argv) {
         rss = residentKb(pid);
     }
     stop(pid);
+    const double putMs = imageWatch.firstImageMs(start);
     XCloseDisplay(display);
     if (pixelsMs < 0) {
         std::fprintf(stderr, "first_pixels: no pixels within 20 s\n");
         return 1;
     }
-    std::printf("map=%.1f pixels=%.1f rss_kb=%ld\n", mapMs, pixelsMs, rss);
+    std::printf("map=%.1f pixels=%.1f put=%.1f rss_kb=%ld\n", mapMs, pixelsMs, putMs, rss);
     return 0;
 }

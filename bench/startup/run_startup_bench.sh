@@ -6,7 +6,9 @@
 # ten-year notebook and the host over a one-year notebook, each in a data folder of its own (a copy of the same
 # document every time, sync state "guest" so the notebook opens, services on a closed loopback port so the rate
 # refresh fails as offline). Reports the medians of RUNS rounds (default 9): start to first pixels, the window's
-# map to first pixels, and the host's resident memory 2 s after its first pixels; and the machine's load.
+# map to first pixels, start to the first frame's image put to the X server (the minimal window puts it to its
+# window once mapped, so it shows at once; the host puts its first frame to a picture the window shows from its
+# map), and the resident memory 2 s after the first pixels; and the machine's load.
 # BENCH_DOCUMENT names another bench_document to write the notebooks with (to measure an older build).
 # BENCH_RATES_URL points the rate refresh elsewhere, e.g. at a loopback TLS server whose certificate fails, to
 # measure a start whose refresh reaches a service (its TLS set up) instead of finding it offline.
@@ -54,7 +56,7 @@ profile() {
     echo "$dir"
 }
 
-run() { # run NAME COMMAND...: appends "map pixels rss" to $work/NAME
+run() { # run NAME COMMAND...: appends "map pixels rss put" to $work/NAME (put -1 from a watcher without it)
     local name=$1
     shift
     local out
@@ -63,7 +65,8 @@ run() { # run NAME COMMAND...: appends "map pixels rss" to $work/NAME
         echo x >>"$work/$name.failed"
         return 0
     fi
-    echo "$out" | sed -E 's/map=([0-9.]+) pixels=([0-9.]+) rss_kb=(-?[0-9]+)/\1 \2 \3/' >>"$work/$name"
+    echo "$out" | awk '{for (i = 1; i <= NF; i++) {split($i, kv, "="); v[kv[1]] = kv[2]}
+                       print v["map"], v["pixels"], v["rss_kb"], ("put" in v) ? v["put"] : -1}' >>"$work/$name"
 }
 
 host() { # host NAME DOCUMENT: the host over a fresh profile holding that document (made before the clock starts)
@@ -86,10 +89,10 @@ median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2
 col() { awk -v c="$2" '{print $c}' "$work/$1" | median; }
 gap() { awk '{print $2 - $1}' "$work/$1" | median; }
 minimal=$(col minimal 2)
-printf '%-34s %10s %10s %12s\n' "median of $runs" "start→px" "map→px" "RSS +2 s"
+printf '%-34s %10s %10s %12s %12s\n' "median of $runs" "start→px" "map→px" "RSS +2 s" "start→put"
 for name in minimal ten one; do
-    printf '%-34s %8.1f ms %8.1f ms %9.1f MiB' "$name" "$(col $name 2)" "$(gap $name)" \
-        "$(echo "$(col $name 3) / 1024" | bc -l)"
+    printf '%-34s %8.1f ms %8.1f ms %9.1f MiB %9.1f ms' "$name" "$(col $name 2)" "$(gap $name)" \
+        "$(echo "$(col $name 3) / 1024" | bc -l)" "$(col $name 4)"
     [[ $name != minimal ]] && printf '   (%.2f× the minimal window)' "$(echo "$(col $name 2) / $minimal" | bc -l)"
     [[ -e "$work/$name.failed" ]] && printf '   (%d runs without a frame)' "$(wc -l <"$work/$name.failed")"
     printf '\n'
