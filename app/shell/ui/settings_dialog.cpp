@@ -42,8 +42,10 @@ constexpr int kThemes[] = {0, 1, 2};
 
 // The joined toggle buttons of a choice (language, first day), the choice chips of the paper, the dividers
 // between sections and the small note under the AI switch. Labels, fields and buttons come from the kit. The
-// focus ring only changes the border's colour: a wider border would need more room than the layout gave.
-const QString kChoiceSheet = paletteSheet(QStringLiteral(R"(
+// focus ring only changes the border's colour: a wider border would need more room than the layout gave. Made when
+// the dialog first opens, not while the library loads (when the program's start waits for it).
+const QString& choiceSheet() {
+    static const QString sheet = paletteSheet(QStringLiteral(R"(
 QLabel#aiNote { color: @brown500; }
 QFrame#settingsDivider { background: @menuDivider; border: none; }
 QPushButton[segment="true"] {
@@ -58,6 +60,8 @@ QPushButton[chip="true"] {
 QPushButton[chip="true"]:checked { background: @brown; color: @white; border-color: @brown; }
 QPushButton[segment="true"]:focus, QPushButton[chip="true"]:focus { outline: none; border-color: @amberDeep; }
 )"));
+    return sheet;
+}
 
 QLabel* sectionLabel(QWidget* parent) {
     QLabel* label = fieldLabel(QString(), parent);
@@ -174,7 +178,7 @@ void SettingsDialog::build() {
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("settingsColumn"));
     column->setFixedWidth(columnWidth);
-    column->setStyleSheet(kChoiceSheet);
+    column->setStyleSheet(choiceSheet());
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
