@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
 constexpr std::uintptr_t kPage = 4096;
+constexpr std::uintptr_t kPiece = 256 * 1024; // of ordinary pages put in place in one call
 
 struct Span {
     std::uintptr_t begin = 0, end = 0;
@@ -38,6 +39,15 @@ Span largePagesIn(void* data, std::size_t size) {
     const Span span{first - boundary <= kHeaderRoom ? boundary : boundary + kLargePage,
                     (first + size) & ~(kLargePage - 1)};
     return span.begin < span.end ? span : Span{};
+}
+
+// Puts [from, to) in place as a write would, a piece at a time. The system holds the program's memory map for
+// reading through each call, and a thread that changes the map (a library loaded, a heap grown) waits for the call
+// to end, with every other thread's page fault queued behind that thread: short calls keep those waits short.
+void putInPlace(std::uintptr_t from, std::uintptr_t to, std::uintptr_t piece) {
+    for (std::uintptr_t at = from; at < to; at += piece)
+        if (madvise(reinterpret_cast<void*>(at), std::min(piece, to - at), MADV_POPULATE_WRITE) != 0)
+            return; // not supported here: the pages come as touched
 }
 
 // Whether the span's first large page is the one data starts in (data just past the allocator's header).
@@ -63,17 +73,13 @@ void preferLargePages(void* data, std::size_t size, std::size_t used) {
     const Span span = largePagesIn(data, size);
     // The used part's ordinary pages, outside the large pages: the block's head up to its first large page (a block
     // the allocator did not place on a large page's boundary), its tail after the last, or all of it (a block too
-    // small for any). Put in place in one call: each touched one by one would be a fault.
+    // small for any). Put in place ahead: each touched one by one would be a fault.
     const auto first = reinterpret_cast<std::uintptr_t>(data) & ~(kPage - 1);
     const auto usedEnd = (reinterpret_cast<std::uintptr_t>(data) + used + kPage - 1) & ~(kPage - 1);
-    const auto putInPlace = [](std::uintptr_t from, std::uintptr_t to) {
-        if (from < to)
-            madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    };
     if (used > 0) {
-        putInPlace(first, span.begin ? std::min(usedEnd, span.begin) : usedEnd);
+        putInPlace(first, span.begin ? std::min(usedEnd, span.begin) : usedEnd, kPiece);
         if (span.begin)
-            putInPlace(std::max(first, span.end), usedEnd);
+            putInPlace(std::max(first, span.end), usedEnd, kPiece);
     }
     if (!span.begin)
         return;
@@ -86,8 +92,7 @@ void preferLargePages(void* data, std::size_t size, std::size_t used) {
     // The large pages the used part reaches into (each is put in place whole when touched anyway).
     const std::uintptr_t usedLargeEnd =
         std::min(span.end, (reinterpret_cast<std::uintptr_t>(data) + used + kLargePage - 1) & ~(kLargePage - 1));
-    if (usedLargeEnd > span.begin)
-        madvise(reinterpret_cast<void*>(span.begin), usedLargeEnd - span.begin, MADV_POPULATE_WRITE);
+    putInPlace(span.begin, usedLargeEnd, kLargePage);
 }
 #else
 std::size_t largeBlockSize(std::size_t n) {

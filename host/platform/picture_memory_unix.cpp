@@ -3,6 +3,7 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #endif
 
@@ -40,7 +41,11 @@ void* mapLargePages(std::size_t size) {
         munmap(reinterpret_cast<void*>(end), first + spare - end);
     void* block = reinterpret_cast<void*>(aligned);
     madvise(block, size, MADV_HUGEPAGE);
-    madvise(block, size, MADV_POPULATE_WRITE);
+    // A large page per call: the system holds the program's memory map through each, and the interface thread,
+    // loading libraries or growing its heap meanwhile, waits for the call to end.
+    for (std::size_t at = 0; at < size; at += kLargePage)
+        if (madvise(static_cast<char*>(block) + at, std::min(kLargePage, size - at), MADV_POPULATE_WRITE) != 0)
+            break; // not supported here: the pages come as touched
     return block;
 }
 
