@@ -65,6 +65,7 @@ void TarnwickScreenState::initState(FirstSave firstSave) {
     clockTimer_->setInterval(kClockTickMs);
     connect(clockTimer_, &QTimer::timeout, this, &TarnwickScreenState::tick);
     clockTimer_->start();
+    emit initialised();
 
     if (firstSave == FirstSave::Now) {
         persist();

@@ -41,6 +41,8 @@ public:
     // Start of the screen: fill from the loaded document, first-run account and savings,
     // the page-turn animation, the clock, the first save. Called once, by the screen widget.
     void initState(FirstSave firstSave = FirstSave::Now);
+    // Whether initState has run: until then the data is empty and views made meanwhile wait for initialised().
+    bool isInitialised() const { return initialised_; }
     // Runs the first save that initState put off (nothing when it ran already).
     void saveAfterFirstFrame();
     // End of the screen: a last save (unless suspended), timers stopped. Called once.
@@ -103,6 +105,8 @@ public:
     bool suspendPersist = false;
 
 signals:
+    // initState has filled the data: views made before it draw for the first time.
+    void initialised();
     void changed();
     void clockTicked();
     // dispose() has made its last save; whoever attached to the screen lets go now.
@@ -122,3 +126,12 @@ private:
     std::function<void()> scheduleSync_;
     NotebookChange change_ = NotebookChange::all();
 };
+
+// A view's first refresh: now when the state holds its data, otherwise once initState has filled it (the notebook
+// screen makes its views while the document's records may still be read on another thread).
+template <class View> void refreshOnceStateIsFilled(TarnwickScreenState& state, View* view, void (View::*refresh)()) {
+    if (state.isInitialised())
+        (view->*refresh)();
+    else
+        QObject::connect(&state, &TarnwickScreenState::initialised, view, refresh, Qt::SingleShotConnection);
+}

@@ -47,7 +47,7 @@ PlannerSpread::PlannerSpread(TarnwickScreenState& state, QWidget* parent)
         if (calendar_->model().today != state_.now.date())
             refresh();
     });
-    refresh();
+    refreshOnceStateIsFilled(state_, this, &PlannerSpread::refresh);
 }
 
 bool PlannerSpread::dayHasEntries(const TarnwickScreenState& state, const QDate& day) {

@@ -117,7 +117,7 @@ SchedulePage::SchedulePage(TarnwickScreenState& state, QWidget* dayNavigationRow
     });
     connect(&state_, &TarnwickScreenState::changed, this, &SchedulePage::refresh);
     bar_->field()->setText(state_.apptInput);
-    refresh();
+    refreshOnceStateIsFilled(state_, this, &SchedulePage::refresh);
     QTimer::singleShot(0, this, &SchedulePage::scrollHoursTo7);
 }
 

@@ -135,7 +135,7 @@ TasksPage::TasksPage(TarnwickScreenState& state, QWidget* parent)
     });
     connect(&state_, &TarnwickScreenState::changed, this, &TasksPage::refresh);
     bar_->field()->setText(state_.taskInput);
-    refresh();
+    refreshOnceStateIsFilled(state_, this, &TasksPage::refresh);
 }
 
 void TasksPage::refresh() {

@@ -44,20 +44,13 @@ TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
     : QWidget(parent), state_(new TarnwickScreenState(isEnglish, this)) {
     setObjectName(QStringLiteral("notebookScreen"));
     setLayoutDirection(Qt::LeftToRight); // the frame never mirrors
-    // The parts that show no records first: the records may still be filled on the start-up thread meanwhile.
+    // The widgets first, while the records may still be filled on the start-up thread: the frame's parts, and the
+    // planner's pages, which draw their records once the state holds them (initState below).
     header_ = new HeaderBar(this);
     notebook_ = new NotebookBody(this);
     spreads_ = new QStackedWidget;
     tabs_ = new IndexTabsColumn(this);
     menu_ = new SideMenu(this);
-
-    state_->initState(TarnwickScreenState::FirstSave::AfterFirstFrame);
-    QTimer::singleShot(kFirstFrameWaitMs, this, [this] {
-        if (firstFramePending_)
-            afterFirstFrame();
-    });
-    window_bridge::screenStarted(*state_);
-
     planner_ = new PlannerSpread(*state_);
     planner_->schedulePage()->setRightCornerRadius(NotebookBody::radius);
     wallet_ = new QWidget; // the wallet spread is hidden at start: built when first shown (ensureWalletSpread)
@@ -67,6 +60,13 @@ TarnwickScreen::TarnwickScreen(bool isEnglish, QWidget* parent)
     turnEffect_ = new PageTurnEffect(planner_);
     planner_->setGraphicsEffect(turnEffect_);
     connectReminders();
+
+    state_->initState(TarnwickScreenState::FirstSave::AfterFirstFrame);
+    QTimer::singleShot(kFirstFrameWaitMs, this, [this] {
+        if (firstFramePending_)
+            afterFirstFrame();
+    });
+    window_bridge::screenStarted(*state_);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

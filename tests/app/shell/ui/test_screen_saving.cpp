@@ -1,19 +1,22 @@
 // What the notebook screen writes to the document: view changes (a page turn, another spread) leave the file
 // alone, a language switch rewrites it at once, and the first save waits for the first frame without ever being
-// lost.
+// lost. And what it draws of the stored document, though it makes its views before the document is loaded.
 #include "core/app_storage.h"
 #include "core/clock.h"
 #include "core/notebook_data.h"
 #include "core/screen_state.h"
 #include "core/ui/header_bar.h"
 #include "core/ui/index_tabs.h"
+#include "core/ui/paper_theme.h"
 #include "planner/ui/mini_calendar.h"
 #include "planner/ui/planner_spread.h"
+#include "planner/ui/tasks_list_view.h"
 #include "shell/ui/tarnwick_screen.h"
 #include "support/page_turn.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -79,6 +82,43 @@ private slots:
 
     // A document whose savings are empty is written back with the dollar entry: once the first frame is on the
     // screen, or before any other file operation when the screen is never shown.
+    void viewsMadeBeforeTheDocumentLoadsDrawIt_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QString>("tasksTitle");
+        QTest::newRow("Arabic, warm cream")
+            << QByteArray(R"({"isEnglish": false, "paperTheme": 0})") << 0 << QStringLiteral("المهام اليومية");
+        QTest::newRow("English, dark") << QByteArray(R"({"isEnglish": true, "paperTheme": 2})") << 2
+                                       << QStringLiteral("Daily Tasks");
+    }
+    // The screen makes its planner pages before its state loads the document (whose records may still be read on
+    // another thread then): once loaded, the pages show its tasks, in its language, on its paper.
+    void viewsMadeBeforeTheDocumentLoadsDrawIt() {
+        QFETCH(QByteArray, settings);
+        QFETCH(int, theme);
+        QFETCH(QString, tasksTitle);
+        ScopedManualClock clock(LocalDateTime(2026, 3, 10, 9, 0));
+        {
+            QFile file(*AppStorage::file());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(R"({"settings": )" + settings +
+                       R"(, "tasks": {"2026-3-10": [{"title": "Water the plants", "priority": "⭐"},)"
+                       R"( {"title": "Call the bank", "priority": "🔥", "isDone": true}]}})");
+        }
+        AppStorage::reload();
+        TarnwickScreen screen(AppStorage::savedEnglish());
+        const auto* list = screen.plannerSpread()->findChild<TaskListView*>();
+        QVERIFY(list);
+        QCOMPARE(list->rows().size(), std::size_t(2));
+        QCOMPARE(list->rows()[0].task->title, QStringLiteral("Water the plants"));
+        QCOMPARE(list->rows()[1].task->title, QStringLiteral("Call the bank"));
+        const auto* title = screen.plannerSpread()->findChild<QLabel*>(QStringLiteral("tasksTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), tasksTitle);
+        QCOMPARE(title->styleSheet(), QStringLiteral("color: %1;").arg(paperTheme(theme).ink.name()));
+        QCOMPARE(list->layoutDirection(), tasksTitle == "Daily Tasks" ? Qt::LeftToRight : Qt::RightToLeft);
+    }
+
     void firstSaveWaitsForTheFirstFrameAndIsNeverLost() {
         const QString path = *AppStorage::file();
         const QByteArray stored = R"({"version": 1, "accounts": [{"id": "acc_9", "name": "Cash", "currency": "USD",)"
