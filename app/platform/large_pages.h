@@ -19,9 +19,10 @@ std::size_t largeBlockSize(std::size_t n);
 
 // The block's large-page part gets large pages as it is touched.
 void preferLargePages(void* data, std::size_t size);
-// The same, and the first `used` bytes are put in place at once (one call to the system instead of a fault per
-// page), for a block about to be written through: on large pages where they cover it, on ordinary pages elsewhere
-// (a block too small for large pages, or the parts of one before its first and after its last large page).
+// The same, for a block about to be written through: the part of its first `used` bytes on ordinary pages (a block
+// too small for large pages, or the parts of one before its first and after its last large page) is put in place
+// at once, one call to the system instead of a fault per 4 KiB page. Its large pages come whole as touched, a fault
+// per 2 MiB; the first one at once where the allocator's header already sits in it.
 void preferLargePages(void* data, std::size_t size, std::size_t used);
 
 } // namespace platform

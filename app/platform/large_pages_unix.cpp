@@ -44,9 +44,9 @@ Span largePagesIn(void* data, std::size_t size) {
 // Puts [from, to) in place as a write would, a piece at a time. The system holds the program's memory map for
 // reading through each call, and a thread that changes the map (a library loaded, a heap grown) waits for the call
 // to end, with every other thread's page fault queued behind that thread: short calls keep those waits short.
-void putInPlace(std::uintptr_t from, std::uintptr_t to, std::uintptr_t piece) {
-    for (std::uintptr_t at = from; at < to; at += piece)
-        if (madvise(reinterpret_cast<void*>(at), std::min(piece, to - at), MADV_POPULATE_WRITE) != 0)
+void putInPlace(std::uintptr_t from, std::uintptr_t to) {
+    for (std::uintptr_t at = from; at < to; at += kPiece)
+        if (madvise(reinterpret_cast<void*>(at), std::min(kPiece, to - at), MADV_POPULATE_WRITE) != 0)
             return; // not supported here: the pages come as touched
 }
 
@@ -77,9 +77,9 @@ void preferLargePages(void* data, std::size_t size, std::size_t used) {
     const auto first = reinterpret_cast<std::uintptr_t>(data) & ~(kPage - 1);
     const auto usedEnd = (reinterpret_cast<std::uintptr_t>(data) + used + kPage - 1) & ~(kPage - 1);
     if (used > 0) {
-        putInPlace(first, span.begin ? std::min(usedEnd, span.begin) : usedEnd, kPiece);
+        putInPlace(first, span.begin ? std::min(usedEnd, span.begin) : usedEnd);
         if (span.begin)
-            putInPlace(std::max(first, span.end), usedEnd, kPiece);
+            putInPlace(std::max(first, span.end), usedEnd);
     }
     if (!span.begin)
         return;
@@ -89,10 +89,8 @@ void preferLargePages(void* data, std::size_t size, std::size_t used) {
     // more slowly than the copy into it): it is made a large page at once instead, the header's bytes copied over.
     if (startsBefore(span, data) && used > 0)
         madvise(reinterpret_cast<void*>(span.begin), kLargePage, MADV_COLLAPSE);
-    // The large pages the used part reaches into (each is put in place whole when touched anyway).
-    const std::uintptr_t usedLargeEnd =
-        std::min(span.end, (reinterpret_cast<std::uintptr_t>(data) + used + kLargePage - 1) & ~(kLargePage - 1));
-    putInPlace(span.begin, usedLargeEnd, kLargePage);
+    // The other large pages come whole at their first touch, a fault each. Put in place ahead they would cost the
+    // same, but the system would hold the program's memory map through the call, which page faults do not take.
 }
 #else
 std::size_t largeBlockSize(std::size_t n) {

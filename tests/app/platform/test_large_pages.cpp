@@ -141,9 +141,10 @@ private slots:
 #endif
     }
 
-    // The used part of a block is in place before anything is written to it, also where large pages do not cover
-    // it (a small block; the head of a block not starting on a large page's boundary; the tail after its last large
-    // page), and nothing far past the used part is: those pages would otherwise be a fault each as they are written.
+    // The used part of a block is in place before anything is written to it where large pages do not cover it (a
+    // small block; the head of a block not starting on a large page's boundary; the tail after its last large page),
+    // and nothing far past the used part is: those pages would otherwise be a fault each as they are written. Whole
+    // large pages come as touched, a fault per 2 MiB.
     void usedPartIsInPlace_data() {
         QTest::addColumn<qulonglong>("offset"); // of the block in a mapping that starts on a large page's boundary
         QTest::addColumn<qulonglong>("size");
@@ -171,12 +172,24 @@ private slots:
         const auto pageOf = [&](const unsigned char* at) {
             return (reinterpret_cast<std::uintptr_t>(at) - reinterpret_cast<std::uintptr_t>(mapping)) / page;
         };
-        std::size_t missing = 0;
-        for (std::size_t i = pageOf(block); i <= pageOf(block + used - 1); ++i)
+        // The block's whole large pages, as the allocator places a block on them (from a boundary at most its
+        // header before the block, or else the next one).
+        const auto at = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t largeFrom =
+            (at & (2 * kMiB - 1)) <= 128 ? (at & ~(2 * kMiB - 1)) : ((at + 2 * kMiB - 1) & ~(2 * kMiB - 1));
+        const std::uintptr_t largeTo = (at + size) & ~(2 * kMiB - 1);
+        std::size_t missing = 0, ordinary = 0;
+        for (std::size_t i = pageOf(block); i <= pageOf(block + used - 1); ++i) {
+            const std::uintptr_t pageAt = reinterpret_cast<std::uintptr_t>(mapping) + i * page;
+            if (largeFrom < largeTo && largeFrom <= pageAt && pageAt < largeTo)
+                continue;
+            ++ordinary;
             missing += (resident[i] & 1) ? 0 : 1;
+        }
         const std::size_t farPast = pageOf(block + used) + 2 * kMiB / page + 1; // past the large page used ends in
         const bool farPastInPlace = farPast < resident.size() && (resident[farPast] & 1);
         munmap(mapping, mapped);
+        QVERIFY(ordinary > 0);
         QCOMPARE(missing, std::size_t(0));
         QVERIFY(!farPastInPlace);
 #else
